@@ -1,0 +1,54 @@
+# The front door: `make run` and `make test` work on a fresh Debian machine.
+
+PACKAGES := g++ cmake ninja-build make pkg-config qt6-base-dev libgl-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation \
+            xvfb xauth xdotool x11-utils imagemagick python3 \
+            desktop-file-utils appstream dpkg-dev file
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+APT_UPDATED ?=
+JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+
+.PHONY: deps configure build run test bench format test-sanitize install package clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  { [ -n "$(APT_UPDATED)" ] || $(SUDO) apt-get update; } && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	fi
+
+configure:
+	cmake --preset default
+
+build: configure
+	cmake --build --preset default -j $(JOBS)
+
+run: deps build
+	./build/app/pentix
+
+test: deps build
+	ctest --preset default
+
+bench: deps build
+	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+test-sanitize: deps
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+install: build
+	cmake --install build --prefix $(PREFIX)
+
+package: deps build
+	cd build && cpack -G DEB
+
+clean:
+	rm -rf build build-sanitize
