@@ -1,0 +1,237 @@
+"""Runs the real pentix binary on its own Xvfb display with fresh config and temp folders.
+
+Tests drive it with xdotool and read pixels from screenshots of the root window. Where Xvfb or
+xdotool is missing the test exits with code 77, which ctest reports as skipped.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SKIP = 77
+
+
+def require_tools():
+    missing = [t for t in ("Xvfb", "xdotool", "import", "convert") if not shutil.which(t)]
+    if missing:
+        print("skipping: missing " + ", ".join(missing), file=sys.stderr)
+        sys.exit(SKIP)
+
+
+def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+class Image:
+    """An RGB screenshot: pixel(x, y) -> (r, g, b)."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    @staticmethod
+    def from_ppm(raw):
+        # P6 header: magic, width, height, maxval, each separated by whitespace.
+        parts, pos = [], 0
+        while len(parts) < 4:
+            while raw[pos:pos + 1].isspace():
+                pos += 1
+            start = pos
+            while not raw[pos:pos + 1].isspace():
+                pos += 1
+            parts.append(raw[start:pos])
+        pos += 1
+        assert parts[0] == b"P6" and parts[3] == b"255"
+        w, h = int(parts[1]), int(parts[2])
+        return Image(w, h, raw[pos:pos + w * h * 3])
+
+
+class Session:
+    """One display, one program run; use as a context manager."""
+
+    def __init__(self, settings_text=None, program=None, screen="1024x768x24", extra_env=None):
+        require_tools()
+        self.program = program or os.environ.get("PENTIX_BIN")
+        if not self.program or not os.path.exists(self.program):
+            raise RuntimeError("PENTIX_BIN does not name the pentix binary")
+        self.root = tempfile.mkdtemp(prefix="pentix-e2e-")
+        self.config = os.path.join(self.root, "config")
+        self.runtime = os.path.join(self.root, "runtime")
+        self.tmp = os.path.join(self.root, "tmp")
+        self.home = os.path.join(self.root, "home")
+        for d in (self.config, self.runtime, self.tmp, self.home):
+            os.makedirs(d, mode=0o700)
+        if settings_text is not None:
+            with open(self.settings_path, "w", newline="") as f:
+                f.write(settings_text)
+        self.screen = screen
+        self.extra_env = extra_env or {}
+        self.xvfb = None
+        self.proc = None
+        self.display = None
+
+    @property
+    def settings_path(self):
+        return os.path.join(self.config, "pentix.ini")
+
+    def settings(self):
+        with open(self.settings_path, newline="") as f:
+            return f.read()
+
+    def __enter__(self):
+        self.start_display()
+        self.start_program()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def start_display(self):
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.screen, "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        with os.fdopen(r, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+
+    def env(self):
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": self.display, "XDG_CONFIG_HOME": self.config,
+            "XDG_RUNTIME_DIR": self.runtime, "TMPDIR": self.tmp, "HOME": self.home,
+            "QT_QPA_PLATFORM": "xcb", "PATH": os.path.join(self.root, "bin") + ":" + env["PATH"],
+        })
+        env.pop("QT_QPA_PLATFORMTHEME", None)
+        env.update(self.extra_env)
+        return env
+
+    def start_program(self, args=()):
+        self.proc = subprocess.Popen([self.program, *args], env=self.env(),
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.main = self.wait_window("^Pentix$")
+
+    def run(self, *cmd, check=True):
+        out = subprocess.run(list(cmd), env=self.env(), capture_output=True, text=True, timeout=30)
+        if check and out.returncode != 0:
+            raise RuntimeError(f"{cmd} failed: {out.stderr}")
+        return out.stdout
+
+    def windows(self, name):
+        out = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, name, timeout=15.0):
+        def found():
+            if self.proc and self.proc.poll() is not None:
+                raise AssertionError(f"program ended early with {self.proc.returncode}: "
+                                     + self.proc.stderr.read().decode(errors="replace"))
+            wins = self.windows(name)
+            return wins[-1] if wins else None
+        return wait_until(found, timeout, what=f"window {name!r}")
+
+    def wait_gone(self, win, timeout=10.0):
+        def gone():
+            out = subprocess.run(["xdotool", "getwindowname", str(win)], env=self.env(),
+                                 capture_output=True)
+            return out.returncode != 0 or not self.is_viewable(win)
+        wait_until(gone, timeout, what=f"window {win} to close")
+
+    def is_viewable(self, win):
+        out = subprocess.run(["xwininfo", "-id", str(win)], env=self.env(), capture_output=True,
+                             text=True)
+        return out.returncode == 0 and "IsViewable" in out.stdout
+
+    def geometry(self, win):
+        """(x, y, width, height) of a top-level window in root coordinates."""
+        out = self.run("xwininfo", "-id", str(win))
+        vals = {}
+        for line in out.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"):
+                if line.startswith(key):
+                    vals[key] = int(line.split(":")[1])
+        return (vals["Absolute upper-left X:"], vals["Absolute upper-left Y:"],
+                vals["Width:"], vals["Height:"])
+
+    def client_origin(self, win, client_height):
+        """Root position of the client area, which sits at the bottom of the window (below any
+        menu bar)."""
+        x, y, _, h = self.geometry(win)
+        return x, y + h - client_height
+
+    def click(self, x, y, button=1):
+        self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
+
+    def key(self, win, *keys):
+        self.run("xdotool", "windowfocus", "--sync", str(win), check=False)
+        self.run("xdotool", "key", "--clearmodifiers", *keys)
+
+    def screenshot(self, path=None):
+        raw = subprocess.run(["import", "-window", "root", "ppm:-"], env=self.env(),
+                             capture_output=True, timeout=30, check=True).stdout
+        if path:
+            subprocess.run(["import", "-window", "root", path], env=self.env(), check=True)
+        return Image.from_ppm(raw)
+
+    def install_fake_opener(self, log_name="opened.log"):
+        """Puts an xdg-open on PATH that records its arguments instead of opening anything."""
+        bindir = os.path.join(self.root, "bin")
+        os.makedirs(bindir, exist_ok=True)
+        self.opener_log = os.path.join(self.root, log_name)
+        script = os.path.join(bindir, "xdg-open")
+        with open(script, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{self.opener_log}"\n')
+        os.chmod(script, 0o755)
+
+    def rss_kib(self):
+        with open(f"/proc/{self.proc.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return 0
+
+    def wait_exit(self, timeout=10.0):
+        return self.proc.wait(timeout=timeout)
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if self.xvfb:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def main():
+    require_tools()
+    unittest.main(verbosity=2)
