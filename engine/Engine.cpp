@@ -1,0 +1,490 @@
+#include "Engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+// Besides the module's arrays the engine keeps, up to date with every stone, what the search
+// reads all the time: each line's kind (dead, or the difference of its counts), how many lines
+// of each kind there are, and for every empty cell how many of its lines are of each kind and
+// its value for both sides. A stone changes only the lines through it, so only the empty cells
+// on those lines are touched. Every result stays exactly what the plain algorithm computes from
+// `Board` and `LineTable`.
+
+namespace Engine {
+
+std::uint8_t SearchDepth = 1;
+
+namespace {
+
+TBoard board{};
+TLineTable lineTable{};
+TCellLines cellLines{};
+
+// Line kinds: 0-10 a live line whose computer-minus-human difference is kind - 5, kDeadKind a
+// dead line, kOddKind counters that valid play never produces.
+constexpr int kDeadKind = 11;
+constexpr int kOddKind = 12;
+constexpr int kKindCount = 13;
+constexpr int kMaxLinesPerCell = kCellLineSlots;
+
+enum Side { kComp = 0, kHuman = 1 };
+inline int SideOf(bool computer) {
+    return computer ? kComp : kHuman;
+}
+
+std::uint8_t lineCells[kLineCount + 1][5];
+std::uint8_t cellLineCount[kCellCount];
+std::uint8_t lineKind[kLineCount + 1];
+int kindCount[kKindCount];  // lines of each kind on the board
+
+// For empty cells only (an occupied cell's entries are stale and its values 0, rebuilt when it
+// is emptied): lines through the cell by kind, and the cell's value for each side.
+std::uint8_t cellKindCount[kCellCount][kKindCount];
+alignas(64) std::uint16_t cellValue[2][kCellCount];
+
+// addTerm[side][kind][n]: what the (n+1)-th line of that kind through a cell adds to the cell's
+// value for the side, modulo 65536 (the growing weights make it depend on n).
+std::uint16_t addTerm[2][kKindCount][kMaxLinesPerCell + 1];
+
+int KindOf(int comp, int human) {
+    if (comp != 0 && human != 0) return kDeadKind;
+    int d = comp - human;
+    if (d < -5 || d > 5) return kOddKind;
+    return d + 5;
+}
+
+std::uint8_t kindTable[6][6];
+
+inline int KindOfLine(const TLineState& s) {
+    if (s.CompCount <= 5 && s.HumanCount <= 5) return kindTable[s.CompCount][s.HumanCount];
+    return KindOf(s.CompCount, s.HumanCount);
+}
+
+void BuildTables() {
+    for (int c = 0; c <= 5; ++c)
+        for (int h = 0; h <= 5; ++h) kindTable[c][h] = static_cast<std::uint8_t>(KindOf(c, h));
+    for (int side = 0; side < 2; ++side) {
+        for (int kind = 0; kind < kKindCount; ++kind) {
+            // Difference from the evaluated side's point of view.
+            int d = kind - 5;
+            if (side == kHuman) d = -d;
+            std::uint32_t own3 = WeightOwn3, own2 = WeightOwn2, opp3 = WeightOpp3;
+            for (int n = 0; n <= kMaxLinesPerCell; ++n) {
+                std::uint32_t term = 0;
+                if (kind < kDeadKind) {
+                    switch (d) {
+                        case 4:
+                            term = WeightOwn4;
+                            break;
+                        case 3:
+                            term = own3;
+                            own3 *= 2;
+                            break;
+                        case 2:
+                            term = own2;
+                            own2 *= 2;
+                            break;
+                        case 1:
+                            term = WeightOwn1;
+                            break;
+                        case 0:
+                            term = WeightEmpty;
+                            break;
+                        case -1:
+                            term = WeightOpp1;
+                            break;
+                        case -2:
+                            term = WeightOpp2;
+                            break;
+                        case -3:
+                            term = opp3;
+                            opp3 *= 3;
+                            break;
+                        case -4:
+                            term = WeightOpp4;
+                            break;
+                        default:
+                            break;
+                    }
+                }
+                addTerm[side][kind][n] = static_cast<std::uint16_t>(term);
+            }
+        }
+    }
+}
+
+inline void CellAddKind(int cell, int kind) {
+    int n = cellKindCount[cell][kind]++;
+    cellValue[kComp][cell] += addTerm[kComp][kind][n];
+    cellValue[kHuman][cell] += addTerm[kHuman][kind][n];
+}
+
+inline void CellRemoveKind(int cell, int kind) {
+    int n = --cellKindCount[cell][kind];
+    cellValue[kComp][cell] -= addTerm[kComp][kind][n];
+    cellValue[kHuman][cell] -= addTerm[kHuman][kind][n];
+}
+
+void RebuildCell(int cell) {
+    std::fill(std::begin(cellKindCount[cell]), std::end(cellKindCount[cell]), 0);
+    cellValue[kComp][cell] = 0;
+    cellValue[kHuman][cell] = 0;
+    for (int i = 0; i < cellLineCount[cell]; ++i) CellAddKind(cell, lineKind[cellLines[cell][i]]);
+}
+
+// A line's counters changed: move it to its new kind and tell the empty cells on it.
+inline void Reclassify(int line) {
+    int oldKind = lineKind[line];
+    int newKind = KindOfLine(lineTable[line]);
+    if (oldKind == newKind) return;
+    lineKind[line] = static_cast<std::uint8_t>(newKind);
+    --kindCount[oldKind];
+    ++kindCount[newKind];
+    for (std::uint8_t cell : lineCells[line]) {
+        if (board[cell] != kEmptyCell) continue;
+        CellRemoveKind(cell, oldKind);
+        CellAddKind(cell, newKind);
+    }
+}
+
+inline int FiveCount() {
+    return kindCount[0] + kindCount[10];
+}
+inline int LiveCount() {
+    return kLineCount - kindCount[kDeadKind] - kindCount[kOddKind];
+}
+
+// Whether GameState would be non-zero after the side puts a stone on the empty cell: a five
+// already stands, the stone completes one, or it kills the last live lines.
+inline bool StoneEndsGame(int cell, int side) {
+    if (FiveCount() != 0) return true;
+    const std::uint8_t* k = cellKindCount[cell];
+    if (side == kComp) {
+        if (k[9] != 0) return true;
+        return LiveCount() == k[1] + k[2] + k[3] + k[4];
+    }
+    if (k[1] != 0) return true;
+    return LiveCount() == k[6] + k[7] + k[8] + k[9];
+}
+
+// Whether no empty cell can end the game for the side: no five, no line with four of the
+// side's stones, and more live lines than one stone can kill.
+inline bool NoStoneEndsGame(int side) {
+    return FiveCount() == 0 && kindCount[side == kComp ? 9 : 1] == 0 &&
+           LiveCount() > kMaxLinesPerCell;
+}
+
+void Place(int cell, bool computer) {
+    board[cell] = computer ? kComputerStone : kHumanStone;
+    cellValue[kComp][cell] = 0;
+    cellValue[kHuman][cell] = 0;
+    const std::uint16_t* lines = cellLines[cell].data();
+    for (int i = 0, n = cellLineCount[cell]; i < n; ++i) {
+        TLineState& s = lineTable[lines[i]];
+        if (computer)
+            ++s.CompCount;
+        else
+            ++s.HumanCount;
+        if (s.CompCount != 0 && s.HumanCount != 0) s.Dead = 1;
+        Reclassify(lines[i]);
+    }
+}
+
+void Remove(int cell, bool computer) {
+    const std::uint16_t* lines = cellLines[cell].data();
+    // The cell still counts as occupied here, so only the other empty cells are updated; its
+    // own entries are rebuilt afterwards.
+    for (int i = 0, n = cellLineCount[cell]; i < n; ++i) {
+        TLineState& s = lineTable[lines[i]];
+        if (computer)
+            --s.CompCount;
+        else
+            --s.HumanCount;
+        if (s.CompCount == 0 || s.HumanCount == 0) s.Dead = 0;
+        Reclassify(lines[i]);
+    }
+    board[cell] = kEmptyCell;
+    RebuildCell(cell);
+}
+
+std::uint16_t LiteralEvaluate(int cell, bool computer) {
+    std::uint32_t own3 = WeightOwn3, own2 = WeightOwn2, opp3 = WeightOpp3, total = 0;
+    for (std::uint16_t line : cellLines[cell]) {
+        if (line == 0) break;
+        const TLineState& s = lineTable[line];
+        if (s.Dead != 0) continue;
+        int d = computer ? s.CompCount - s.HumanCount : s.HumanCount - s.CompCount;
+        switch (d) {
+            case 4:
+                total += WeightOwn4;
+                break;
+            case 3:
+                total += own3;
+                own3 *= 2;
+                break;
+            case 2:
+                total += own2;
+                own2 *= 2;
+                break;
+            case 1:
+                total += WeightOwn1;
+                break;
+            case 0:
+                total += WeightEmpty;
+                break;
+            case -1:
+                total += WeightOpp1;
+                break;
+            case -2:
+                total += WeightOpp2;
+                break;
+            case -3:
+                total += opp3;
+                opp3 *= 3;
+                break;
+            case -4:
+                total += WeightOpp4;
+                break;
+            default:
+                break;
+        }
+    }
+    return static_cast<std::uint16_t>(total);
+}
+
+// The five candidate slots of one level; index 0 is unused so that slots keep their numbers.
+// A slot that received no cell keeps kWorstScore (every cell value is at least 0).
+struct Candidates {
+    std::uint8_t cell[6];
+    std::int32_t score[6];
+};
+
+inline int WeakestOfThree(const Candidates& c) {
+    int w = 3;
+    if (c.score[4] < c.score[w]) w = 4;
+    if (c.score[5] < c.score[w]) w = 5;
+    return w;
+}
+
+inline int WeakestOfTwo(const Candidates& c) {
+    return c.score[2] < c.score[1] ? 2 : 1;
+}
+
+// The two selection passes. Occupied cells have value 0 in cellValue, so once the slots of a
+// pass are full (the weakest score is then at least 0) they can never enter and the scan needs
+// no board test.
+void SelectCandidates(int side, Candidates& c) {
+    const std::uint16_t* own = cellValue[side];
+    const std::uint16_t* other = cellValue[side ^ 1];
+    for (int slot = 1; slot <= 5; ++slot) c.score[slot] = kWorstScore, c.cell[slot] = 0;
+
+    // First pass: slots 5, 4, 3 take the first three empty cells, later cells replace the
+    // weakest slot when strictly better.
+    int freeSlot = 5;
+    int cell = 0;
+    for (; cell < kCellCount && freeSlot > 2; ++cell) {
+        if (board[cell] != kEmptyCell) continue;
+        c.cell[freeSlot] = static_cast<std::uint8_t>(cell);
+        c.score[freeSlot] = own[cell];
+        --freeSlot;
+    }
+    if (freeSlot == 2) {
+        int weak = WeakestOfThree(c);
+        std::int32_t bar = c.score[weak];
+        for (; cell < kCellCount; ++cell) {
+            if (own[cell] <= bar) continue;
+            c.cell[weak] = static_cast<std::uint8_t>(cell);
+            c.score[weak] = own[cell];
+            weak = WeakestOfThree(c);
+            bar = c.score[weak];
+        }
+    }
+
+    // Second pass: the other side's best cells outside slots 3-5 go to slots 2 and 1.
+    auto taken = [&c](int cell) {
+        return (c.score[3] != kWorstScore && c.cell[3] == cell) ||
+               (c.score[4] != kWorstScore && c.cell[4] == cell) ||
+               (c.score[5] != kWorstScore && c.cell[5] == cell);
+    };
+    for (cell = 0; cell < kCellCount && freeSlot > 0; ++cell) {
+        if (board[cell] != kEmptyCell || taken(cell)) continue;
+        if (freeSlot > 2) break;  // fewer than three empty cells: all are in slots 3-5
+        c.cell[freeSlot] = static_cast<std::uint8_t>(cell);
+        c.score[freeSlot] = other[cell];
+        --freeSlot;
+    }
+    if (freeSlot == 0) {
+        int weak = WeakestOfTwo(c);
+        std::int32_t bar = c.score[weak];
+        for (; cell < kCellCount; ++cell) {
+            if (other[cell] <= bar || taken(cell)) continue;
+            c.cell[weak] = static_cast<std::uint8_t>(cell);
+            c.score[weak] = other[cell];
+            weak = WeakestOfTwo(c);
+            bar = c.score[weak];
+        }
+    }
+}
+
+std::int32_t LevelScore(int depth, int side);
+
+// The score of a level with Depth 0 for the side. When no candidate can end the game every
+// trial scores its own value, and the best of them is the side's best cell value overall
+// (slots 3-5 always hold a cell of the highest value), so the candidates need not be chosen.
+std::int32_t LeafScore(int side) {
+    if (NoStoneEndsGame(side)) {
+        const std::uint16_t* v = cellValue[side];
+        std::uint16_t best = 0;
+        for (int cell = 0; cell < kCellCount; ++cell) best = std::max(best, v[cell]);
+        return best;
+    }
+    return LevelScore(0, side);
+}
+
+// One level exactly as SearchMove, reporting the cell too.
+TMoveScore Level(int depth, int side) {
+    Candidates c;
+    SelectCandidates(side, c);
+    const std::int64_t factor = side == kComp ? CompReplyFactor : HumanReplyFactor;
+    TMoveScore best{0, kWorstScore};
+    for (int slot = 1; slot <= 5; ++slot) {
+        if (c.score[slot] == kWorstScore) continue;
+        const int cell = c.cell[slot];
+        const std::int32_t value = cellValue[side][cell];
+        if (StoneEndsGame(cell, side)) return {static_cast<std::uint8_t>(cell), value};
+        std::int32_t score = value;
+        if (depth > 0) {
+            Place(cell, side == kComp);
+            std::int32_t answer =
+                depth == 1 ? LeafScore(side ^ 1) : Level(depth - 1, side ^ 1).Score;
+            Remove(cell, side == kComp);
+            score = value - DiscountReply(answer, factor);
+        }
+        if (score > best.Score) best = {static_cast<std::uint8_t>(cell), score};
+    }
+    return best;
+}
+
+std::int32_t LevelScore(int depth, int side) {
+    return Level(depth, side).Score;
+}
+
+}  // namespace
+
+const TBoard& Board = board;
+const TLineTable& LineTable = lineTable;
+const TCellLines& CellLines = cellLines;
+
+void AddCellLine(std::uint16_t Cell, std::uint16_t Line) {
+    for (std::uint16_t& slot : cellLines[Cell]) {
+        if (slot == 0) {
+            slot = Line;
+            return;
+        }
+    }
+    // "Ошибка." in code page 866: the engine's only message.
+    static const char kMessage[] = "\x8E\xE8\xA8\xA1\xAA\xA0\x2E\n";
+    std::fwrite(kMessage, 1, sizeof kMessage - 1, stdout);
+    std::fflush(stdout);
+    std::exit(EXIT_FAILURE);
+}
+
+void ResetBoard() {
+    static bool tablesBuilt = false;
+    if (!tablesBuilt) {
+        BuildTables();
+        tablesBuilt = true;
+    }
+    board.fill(kEmptyCell);
+    for (auto& list : cellLines) list.fill(0);
+
+    int line = 1;
+    auto addLine = [&line](auto cellOf) {
+        for (int k = 0; k < 5; ++k) {
+            const int cell = cellOf(k);
+            AddCellLine(static_cast<std::uint16_t>(cell), static_cast<std::uint16_t>(line));
+            lineCells[line][k] = static_cast<std::uint8_t>(cell);
+        }
+        lineTable[line] = {0, 0, 0};
+        ++line;
+    };
+    for (int r = 0; r <= 15; ++r)
+        for (int c = 0; c <= 11; ++c) addLine([=](int k) { return r * 16 + c + k; });
+    for (int c = 0; c <= 15; ++c)
+        for (int r = 0; r <= 11; ++r) addLine([=](int k) { return (r + k) * 16 + c; });
+    for (int r = 0; r <= 11; ++r)
+        for (int c = 0; c <= 11; ++c) addLine([=](int k) { return (r + k) * 16 + c + k; });
+    for (int c = 15; c >= 4; --c)
+        for (int r = 0; r <= 11; ++r) addLine([=](int k) { return (r + k) * 16 + c - k; });
+
+    std::fill(std::begin(lineKind), std::end(lineKind), static_cast<std::uint8_t>(KindOf(0, 0)));
+    std::fill(std::begin(kindCount), std::end(kindCount), 0);
+    kindCount[KindOf(0, 0)] = kLineCount;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        cellLineCount[cell] =
+            static_cast<std::uint8_t>(std::count_if(cellLines[cell].begin(), cellLines[cell].end(),
+                                                    [](std::uint16_t l) { return l != 0; }));
+        RebuildCell(cell);
+    }
+}
+
+void PlaceStone(std::uint8_t Cell, bool Computer) {
+    Place(Cell, Computer);
+}
+
+void RemoveStone(std::uint8_t Cell, bool Computer) {
+    Remove(Cell, Computer);
+}
+
+bool IsEmptyCell(std::uint8_t Cell) {
+    return board[Cell] == kEmptyCell;
+}
+
+std::uint8_t GameState() {
+    if (FiveCount() != 0) {
+        // The lowest-numbered five decides.
+        for (int line = 1; line <= kLineCount; ++line) {
+            const TLineState& s = lineTable[line];
+            if (s.Dead != 0) continue;
+            if (s.CompCount == 5) return kComputerFive;
+            if (s.HumanCount == 5) return kHumanFive;
+        }
+    }
+    return LiveCount() == 0 ? kAllLinesDead : kGameGoesOn;
+}
+
+std::uint16_t EvaluateCell(std::uint16_t Cell, bool Computer) {
+    // The kept values are those of empty cells; an occupied cell (outside the contract) is
+    // scored from the table as it stands.
+    if (board[Cell] != kEmptyCell) return LiteralEvaluate(Cell, Computer);
+    return cellValue[SideOf(Computer)][Cell];
+}
+
+std::int32_t DiscountReply(std::int32_t Score, std::int64_t Factor) {
+    // The exact product needs 57 bits; >> on a negative value rounds towards minus infinity.
+    return static_cast<std::int32_t>((Score * Factor + (std::int64_t{1} << 39)) >> 40);
+}
+
+TMoveScore SearchMove(std::uint8_t Depth, bool Computer) {
+    if (SearchDepth == 0) return {0, kWorstScore};
+    return Level(Depth, SideOf(Computer));
+}
+
+std::uint8_t ComputerMove() {
+    std::uint8_t cell = SearchMove(SearchDepth, true).Cell;
+    if (board[cell] != kEmptyCell) {
+        Candidates c;
+        SelectCandidates(kComp, c);
+        for (int slot = 1; slot <= 5; ++slot) {
+            if (c.score[slot] != kWorstScore) {
+                cell = c.cell[slot];
+                break;
+            }
+        }
+    }
+    Place(cell, true);
+    return cell;
+}
+
+}  // namespace Engine

@@ -1,0 +1,186 @@
+// The engine against the literal reference: the same position, values, game states and search
+// results after any sequence of operations, on many random positions.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "reference/EngineReference.h"
+#include "reference/Positions.h"
+
+namespace {
+
+struct Position {
+    std::vector<Positions::Stone> stones;
+};
+
+void SetUpBoth(const Position& p) {
+    Positions::SetUpEngine(p.stones);
+    Positions::SetUpReference(p.stones);
+}
+
+void PlaceBoth(int cell, bool computer) {
+    Engine::PlaceStone(static_cast<std::uint8_t>(cell), computer);
+    Reference::PlaceStone(static_cast<std::uint8_t>(cell), computer);
+}
+
+void RemoveBoth(int cell, bool computer) {
+    Engine::RemoveStone(static_cast<std::uint8_t>(cell), computer);
+    Reference::RemoveStone(static_cast<std::uint8_t>(cell), computer);
+}
+
+// Board, counters, game state and every empty cell's two values agree.
+::testing::AssertionResult SameState() {
+    if (Engine::Board != Reference::Board) return ::testing::AssertionFailure() << "Board differs";
+    if (Engine::LineTable != Reference::LineTable)
+        return ::testing::AssertionFailure() << "LineTable differs";
+    if (Engine::CellLines != Reference::CellLines)
+        return ::testing::AssertionFailure() << "CellLines differs";
+    if (Engine::GameState() != Reference::GameState())
+        return ::testing::AssertionFailure()
+               << "GameState " << int{Engine::GameState()} << " != " << int{Reference::GameState()};
+    for (int cell = 0; cell < 256; ++cell) {
+        if (!Reference::IsEmptyCell(static_cast<std::uint8_t>(cell))) continue;
+        for (bool computer : {true, false}) {
+            const auto c = static_cast<std::uint16_t>(cell);
+            if (Engine::EvaluateCell(c, computer) != Reference::EvaluateCell(c, computer))
+                return ::testing::AssertionFailure()
+                       << "EvaluateCell(" << cell << ", " << computer << ") "
+                       << Engine::EvaluateCell(c, computer)
+                       << " != " << Reference::EvaluateCell(c, computer);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Counters recounted from the board, line by line.
+::testing::AssertionResult CountersMatchBoard() {
+    Engine::TLineTable recount{};
+    for (int cell = 0; cell < 256; ++cell) {
+        for (std::uint16_t line : Engine::CellLines[cell]) {
+            if (line == 0) break;
+            if (Engine::Board[cell] == Engine::kComputerStone) ++recount[line].CompCount;
+            if (Engine::Board[cell] == Engine::kHumanStone) ++recount[line].HumanCount;
+        }
+    }
+    for (auto& s : recount) s.Dead = s.CompCount != 0 && s.HumanCount != 0;
+    if (recount != Engine::LineTable) return ::testing::AssertionFailure() << "counters differ";
+    return ::testing::AssertionSuccess();
+}
+
+// Random positions of three kinds: sparse play near the centre, games where a stone goes next to
+// an earlier one, and dense boards with many fours and dead lines. Every position has the game
+// going on.
+std::vector<Position> RandomPositions(int count, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<Position> positions;
+    while (static_cast<int>(positions.size()) < count) {
+        const int kind = static_cast<int>(positions.size()) % 3;
+        const int stones = kind == 0   ? std::uniform_int_distribution<int>(1, 30)(rng)
+                           : kind == 1 ? std::uniform_int_distribution<int>(20, 90)(rng)
+                                       : std::uniform_int_distribution<int>(120, 250)(rng);
+        Position p;
+        Engine::ResetBoard();
+        bool computer = rng() & 1;
+        int attempts = 0;
+        while (static_cast<int>(p.stones.size()) < stones && attempts++ < 4000) {
+            int cell;
+            if (kind == 0) {
+                cell = std::uniform_int_distribution<int>(4, 11)(rng) * 16 +
+                       std::uniform_int_distribution<int>(4, 11)(rng);
+            } else if (kind == 1 && !p.stones.empty()) {
+                const int from = p.stones[rng() % p.stones.size()].cell;
+                const int r = from / 16 + static_cast<int>(rng() % 3) - 1;
+                const int c = from % 16 + static_cast<int>(rng() % 3) - 1;
+                if (r < 0 || r > 15 || c < 0 || c > 15) continue;
+                cell = r * 16 + c;
+            } else {
+                cell = static_cast<int>(rng() % 256);
+            }
+            if (!Engine::IsEmptyCell(static_cast<std::uint8_t>(cell))) continue;
+            Engine::PlaceStone(static_cast<std::uint8_t>(cell), computer);
+            if (Engine::GameState() != Engine::kGameGoesOn) {
+                Engine::RemoveStone(static_cast<std::uint8_t>(cell), computer);
+                continue;
+            }
+            p.stones.push_back({static_cast<std::uint8_t>(cell), computer});
+            if (kind != 2 || rng() % 4 != 0) computer = !computer;
+        }
+        positions.push_back(p);
+    }
+    return positions;
+}
+
+TEST(FastVersusReference, ValuesAndStatesOnRandomPositions) {
+    for (const Position& p : RandomPositions(300, 1)) {
+        SetUpBoth(p);
+        ASSERT_TRUE(SameState()) << p.stones.size() << " stones";
+    }
+}
+
+TEST(FastVersusReference, SearchAtEveryDepth) {
+    struct Batch {
+        int depth, positions;
+    };
+    // Depths 4 and 5 cost the reference about 30 and 150 ms a call.
+    const Batch batches[] = {{0, 150}, {1, 150}, {2, 90}, {3, 45}, {4, 12}, {5, 3}};
+    std::uint32_t seed = 100;
+    for (const Batch& b : batches) {
+        for (const Position& p : RandomPositions(b.positions, seed++)) {
+            SetUpBoth(p);
+            for (bool computer : {true, false}) {
+                const auto depth = static_cast<std::uint8_t>(b.depth);
+                const Engine::TMoveScore fast = Engine::SearchMove(depth, computer);
+                const Engine::TMoveScore literal = Reference::SearchMove(depth, computer);
+                ASSERT_EQ(fast, literal) << "depth " << b.depth << ", computer " << computer << ", "
+                                         << p.stones.size() << " stones";
+                ASSERT_TRUE(SameState());
+            }
+        }
+    }
+}
+
+TEST(FastVersusReference, SearchOnTheMiddleGamesAtSkillFive) {
+    for (std::string_view game : Positions::MiddleGames()) {
+        SetUpBoth({Positions::Parse(game)});
+        EXPECT_EQ(Engine::SearchMove(5, true), Reference::SearchMove(5, true)) << game;
+    }
+}
+
+TEST(FastVersusReference, RandomGamesKeepEverythingInStep) {
+    // Whole games: random stones for both sides, computer moves at skill 1 and 2, and take-backs
+    // in any order; after every step the engine equals the reference and a recount.
+    std::mt19937 rng(7);
+    for (int game = 0; game < 30; ++game) {
+        Engine::ResetBoard();
+        Reference::ResetBoard();
+        Engine::SearchDepth = Reference::SearchDepth = static_cast<std::uint8_t>(1 + game % 2);
+        std::vector<Positions::Stone> played;
+        for (int step = 0; step < 120 && Engine::GameState() == Engine::kGameGoesOn; ++step) {
+            const unsigned action = rng() % 10;
+            if (action < 2 && !played.empty()) {
+                const std::size_t i = rng() % played.size();
+                RemoveBoth(played[i].cell, played[i].computer);
+                played.erase(played.begin() + static_cast<std::ptrdiff_t>(i));
+            } else if (action < 5) {
+                const std::uint8_t cell = Engine::ComputerMove();
+                ASSERT_EQ(Reference::ComputerMove(), cell) << "game " << game << " step " << step;
+                played.push_back({cell, true});
+            } else {
+                int cell;
+                do cell = static_cast<int>(rng() % 256);
+                while (!Engine::IsEmptyCell(static_cast<std::uint8_t>(cell)));
+                const bool computer = action < 7;
+                PlaceBoth(cell, computer);
+                played.push_back({static_cast<std::uint8_t>(cell), computer});
+            }
+            ASSERT_TRUE(SameState()) << "game " << game << " step " << step;
+            ASSERT_TRUE(CountersMatchBoard()) << "game " << game << " step " << step;
+        }
+    }
+    Engine::SearchDepth = Reference::SearchDepth = 1;
+}
+
+}  // namespace
