@@ -1,0 +1,38 @@
+#pragma once
+// The options dialog (who opens, the computer's skill) and the settings file that keeps both
+// options between runs.
+#include "Buttons.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+
+class TAnimateImage;
+
+class TForm3 : public TForm {
+public:
+    explicit TForm3(TComponent* Owner);
+    TGroupBox* GroupBox1;
+    TRadioButton* RadioButton1;
+    TRadioButton* RadioButton2;
+    TPanel* Panel1;
+    TLabel* Label1;
+    TScrollBar* ScrollBar1;
+    TLabel* Label2;
+    TLabel* Label3;
+    TBitBtn* BitBtn1;
+    TBitBtn* BitBtn2;
+    TPanel* Panel2;
+    TAnimateImage* AnimateImage1;
+    TPanel* Panel3;
+    TAnimateImage* AnimateImage2;
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void BitBtn1Click(TObject* Sender);
+};
+
+// Reads both options from the settings file: skill default 1 (a value outside 1..5 is brought
+// to the nearer end, since the search is defined only for those depths), opener default 1.
+void ReadOptions(int& OpponentSkill, int& YourFirstMove);
+// Writes both options. Throws pfm::EPlatformError("Unable to write to <file name>") when the
+// file cannot be written; the old file is then left as it was.
+void WriteOptions(int OpponentSkill, int YourFirstMove);

@@ -1,0 +1,20 @@
+#pragma once
+// The about box: scrolling credits, restarted after each run, and the download page.
+#include "Buttons.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+
+class TSecretPanel;
+
+class TAboutBox : public TForm {
+public:
+    explicit TAboutBox(TComponent* Owner);
+    TBitBtn* OKButton;
+    TTimer* Timer1;
+    TSecretPanel* SecretPanel1;
+    TButton* Button1;
+    void FormShow(TObject* Sender);
+    void SecretPanel1StopPlay(TObject* Sender);
+    void Button1Click(TObject* Sender);
+};
