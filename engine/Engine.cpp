@@ -301,7 +301,8 @@ void SelectCandidates(int side, Candidates& c) {
         }
     }
 
-    // Second pass: the other side's best cells outside slots 3-5 go to slots 2 and 1.
+    // Second pass: the other side's best cells outside slots 3-5 go to slots 2 and 1. With
+    // fewer than three empty cells all of them are in slots 3-5 and nothing is stored.
     auto taken = [&c](int cell) {
         return (c.score[3] != kWorstScore && c.cell[3] == cell) ||
                (c.score[4] != kWorstScore && c.cell[4] == cell) ||
@@ -309,7 +310,6 @@ void SelectCandidates(int side, Candidates& c) {
     };
     for (cell = 0; cell < kCellCount && freeSlot > 0; ++cell) {
         if (board[cell] != kEmptyCell || taken(cell)) continue;
-        if (freeSlot > 2) break;  // fewer than three empty cells: all are in slots 3-5
         c.cell[freeSlot] = static_cast<std::uint8_t>(cell);
         c.score[freeSlot] = other[cell];
         --freeSlot;

@@ -70,19 +70,37 @@ void RemoveBoth(int cell, bool computer) {
     return ::testing::AssertionSuccess();
 }
 
-// Random positions of three kinds: sparse play near the centre, games where a stone goes next to
-// an earlier one, and dense boards with many fours and dead lines. Every position has the game
-// going on.
-std::vector<Position> RandomPositions(int count, std::uint32_t seed) {
+// Random positions of four kinds: sparse play near the centre, games where a stone goes next to
+// an earlier one, dense boards with many fours and dead lines, and endgames where few live lines
+// are left (a full board of dead lines with holes and a few changed stones). With `ended` the
+// positions need not have the game going on; with `endgamesOnly` all are of the last kind.
+std::vector<Position> RandomPositions(int count, std::uint32_t seed, bool ended = false,
+                                      bool endgamesOnly = false) {
     std::mt19937 rng(seed);
     std::vector<Position> positions;
+    auto goesOn = [ended] { return ended || Engine::GameState() == Engine::kGameGoesOn; };
     while (static_cast<int>(positions.size()) < count) {
-        const int kind = static_cast<int>(positions.size()) % 3;
+        const int kind = endgamesOnly ? 3 : static_cast<int>(positions.size()) % 4;
+        Position p;
+        Engine::ResetBoard();
+        if (kind == 3) {
+            const int holes = std::uniform_int_distribution<int>(1, rng() % 2 ? 12 : 40)(rng);
+            const int changed = std::uniform_int_distribution<int>(0, 6)(rng);
+            std::vector<bool> hole(256, false), flip(256, false);
+            for (int i = 0; i < holes; ++i) hole[rng() % 256] = true;
+            for (int i = 0; i < changed; ++i) flip[rng() % 256] = true;
+            for (int cell = 0; cell < 256; ++cell) {
+                if (hole[cell]) continue;
+                const bool computer = ((cell % 16 + 2 * (cell / 16)) % 4 < 2) != flip[cell];
+                Engine::PlaceStone(static_cast<std::uint8_t>(cell), computer);
+                p.stones.push_back({static_cast<std::uint8_t>(cell), computer});
+            }
+            if (goesOn()) positions.push_back(p);
+            continue;
+        }
         const int stones = kind == 0   ? std::uniform_int_distribution<int>(1, 30)(rng)
                            : kind == 1 ? std::uniform_int_distribution<int>(20, 90)(rng)
                                        : std::uniform_int_distribution<int>(120, 250)(rng);
-        Position p;
-        Engine::ResetBoard();
         bool computer = rng() & 1;
         int attempts = 0;
         while (static_cast<int>(p.stones.size()) < stones && attempts++ < 4000) {
@@ -101,7 +119,7 @@ std::vector<Position> RandomPositions(int count, std::uint32_t seed) {
             }
             if (!Engine::IsEmptyCell(static_cast<std::uint8_t>(cell))) continue;
             Engine::PlaceStone(static_cast<std::uint8_t>(cell), computer);
-            if (Engine::GameState() != Engine::kGameGoesOn) {
+            if (!goesOn()) {
                 Engine::RemoveStone(static_cast<std::uint8_t>(cell), computer);
                 continue;
             }
@@ -140,6 +158,40 @@ TEST(FastVersusReference, SearchAtEveryDepth) {
             }
         }
     }
+}
+
+TEST(FastVersusReference, SearchInEndgames) {
+    // Few live lines and few empty cells: trials that kill the last live lines, levels with
+    // fewer than five candidates.
+    for (const Position& p : RandomPositions(300, 500, false, true)) {
+        SetUpBoth(p);
+        for (bool computer : {true, false}) {
+            for (int depth = 1; depth <= 4; ++depth) {
+                const auto d = static_cast<std::uint8_t>(depth);
+                ASSERT_EQ(Engine::SearchMove(d, computer), Reference::SearchMove(d, computer))
+                    << "depth " << depth << ", computer " << computer << ", " << p.stones.size()
+                    << " stones";
+            }
+        }
+    }
+}
+
+TEST(FastVersusReference, SearchOnFinishedPositions) {
+    // Outside the search's use, but the literal result is defined: the first trial ends the
+    // game at once (or, on a full board, nothing is tried).
+    int finished = 0;
+    for (const Position& p : RandomPositions(120, 900, true)) {
+        SetUpBoth(p);
+        finished += Reference::GameState() != 0;
+        for (bool computer : {true, false}) {
+            for (int depth = 0; depth <= 2; ++depth) {
+                const auto d = static_cast<std::uint8_t>(depth);
+                ASSERT_EQ(Engine::SearchMove(d, computer), Reference::SearchMove(d, computer))
+                    << "depth " << depth << ", computer " << computer;
+            }
+        }
+    }
+    EXPECT_GT(finished, 30);
 }
 
 TEST(FastVersusReference, SearchOnTheMiddleGamesAtSkillFive) {
