@@ -8,27 +8,29 @@
 #include "Controls.h"
 #include "Graphics.h"
 
-// A window-message timer over QTimer. OnTimer runs every Interval milliseconds while Enabled
-// and Interval > 0 (Interval 0 gives no ticks, Enabled stays as set). Changing Interval while
-// running restarts the countdown. Each tick runs inside the error boundary. Starting the timer
-// throws pfm::EPlatformError("Not enough timers available") when the system has none left
-// (see pfm::testing::FailTimerAllocation); the timer is then left disabled.
+// A window-message timer over QTimer. It counts while Enabled, Interval > 0 and OnTimer is
+// assigned (as the class library's timer: no handler, no system timer); each expiry runs
+// OnTimer inside the error boundary. Interval 0 gives no ticks while Enabled stays as set.
+// Changing Interval or OnTimer while counting restarts the countdown. Starting to count throws
+// pfm::EPlatformError("Not enough timers available") when the system has no timer left (see
+// pfm::testing::FailTimerAllocation); the timer is then left disabled.
 class TTimer : public TComponent {
   public:
-    explicit TTimer(TComponent* AOwner);  // Interval 1000, Enabled true
+    explicit TTimer(TComponent* AOwner);  // Interval 1000, Enabled true, no OnTimer
     ~TTimer() override;
     unsigned Interval() const { return interval_; }
     void SetInterval(unsigned milliseconds);  // 0..65535 used as given
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool Running() const;  // a real QTimer is counting (Enabled, Interval > 0)
-    TNotifyEvent OnTimer;
-    // Delivers one expiry as the window system would: when Running(), OnTimer (if assigned)
-    // runs inside the error boundary. For tests; the event loop calls it on each timeout.
+    const TNotifyEvent& OnTimer() const { return onTimer_; }
+    void SetOnTimer(TNotifyEvent handler);  // an empty function stops the counting
+    bool Running() const;                   // a real QTimer is counting
+    // Delivers one expiry as the window system would: when Running(), OnTimer runs inside the
+    // error boundary; otherwise nothing happens. For tests; each QTimer timeout calls it.
     void Tick();
 
   protected:
-    virtual void Timer();  // fires OnTimer
+    virtual void Timer();  // fires OnTimer with the timer as sender
 
   private:
     void UpdateTimer();
@@ -36,6 +38,7 @@ class TTimer : public TComponent {
     std::unique_ptr<Impl> impl_;
     unsigned interval_ = 1000;
     bool enabled_ = true;
+    TNotifyEvent onTimer_;
 };
 
 enum TPanelBevel { bvNone, bvLowered, bvRaised, bvSpace };
