@@ -1,0 +1,749 @@
+// The private-profile reader and writer against real files: the reading rules, the integer
+// syntax, byte-exact edits, atomic replacement under injected and real faults, and a seeded
+// round of hostile files.
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Errors.h"
+#include "Profile.h"
+
+using namespace std::string_literals;
+using pfm::GetPrivateProfileString;
+using pfm::WritePrivateProfileString;
+
+namespace {
+
+// A fresh folder, removed with everything in it at the end.
+class TempDir {
+  public:
+    TempDir() {
+        std::string templ = (std::filesystem::temp_directory_path() / "pentix-profile-XXXXXX");
+        char* made = ::mkdtemp(templ.data());
+        if (!made) throw std::runtime_error("mkdtemp failed");
+        path_ = made;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec))
+            ::chmod(entry.path().c_str(), 0700);
+        ::chmod(path_.c_str(), 0700);
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::set<std::string> Listing(const std::string& folder) {
+    std::set<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Sets (or, with nullopt, removes) an environment variable for one scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class ScopedFaultHook {
+  public:
+    explicit ScopedFaultHook(pfm::ProfileFaultHook hook) {
+        pfm::SetProfileFaultHook(std::move(hook));
+    }
+    ~ScopedFaultHook() { pfm::SetProfileFaultHook({}); }
+};
+
+const std::string kDefault = "<default>";
+
+std::string Escaped(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 32 || c >= 127)
+            out += "\\x" + std::to_string(c);
+        else
+            out += char(c);
+    }
+    return out;
+}
+
+// --- Reading ---------------------------------------------------------------------------------
+
+struct ReadCase {
+    const char* what;
+    std::string file;
+    std::string section;
+    std::string key;
+    std::string expected;  // kDefault when the key is not found
+};
+
+TEST(ProfileRead, FindsValuesAsTheWindowsRoutinesDo) {
+    const std::vector<ReadCase> cases = {
+        {"plain", "[General]\nOpponentSkill=3\n", "General", "OpponentSkill", "3"},
+        {"CR LF endings", "[General]\r\nOpponentSkill=3\r\n", "General", "OpponentSkill", "3"},
+        {"no final line end", "[General]\nOpponentSkill=3", "General", "OpponentSkill", "3"},
+        {"names in any case", "[gEnErAl]\nopponentSKILL=3\n", "General", "OPPONENTSKILL", "3"},
+        {"blanks around names and value", "  [ \tGeneral\v ]  \n \t OpponentSkill \t= \t 3 \t\n",
+         "General", "OpponentSkill", "3"},
+        {"spaces around the names asked for", "[General]\nOpponentSkill=3\n", "  General ",
+         " OpponentSkill  ", "3"},
+        {"a tab asked for is part of the name", "[General]\nOpponentSkill=3\n", "General",
+         "\tOpponentSkill", kDefault},
+        {"blanks inside the value kept", "[General]\nK= a  b \n", "General", "K", "a  b"},
+        {"double quotes removed", "[General]\nK=\" 3 \"\n", "General", "K", " 3 "},
+        {"single quotes removed", "[General]\nK='x'\n", "General", "K", "x"},
+        {"only the outer quotes", "[General]\nK=\"'x'\"\n", "General", "K", "'x'"},
+        {"mismatched quotes kept", "[General]\nK=\"x'\n", "General", "K", "\"x'"},
+        {"a lone quote kept", "[General]\nK=\"\n", "General", "K", "\""},
+        {"empty value", "[General]\nK=\n", "General", "K", ""},
+        {"'=' inside the value", "[General]\nK=a=b\n", "General", "K", "a=b"},
+        {"';' inside the value", "[General]\nK=3;x\n", "General", "K", "3;x"},
+        {"a line without '=' is no key", "[General]\nK\n", "General", "K", kDefault},
+        {"comment", "[General]\n;K=3\n", "General", "K", kDefault},
+        {"indented comment", "[General]\n \t;K=3\n", "General", "K", kDefault},
+        {"a comment asked for is never found", "[General]\n;K=3\n", "General", ";K", kDefault},
+        {"keys before any section belong to none", "K=3\n[General]\n", "General", "K", kDefault},
+        {"... not even to the empty name", "K=3\n[General]\n", "", "K", kDefault},
+        {"the empty section name", "[]\nK=1\n", "", "K", "1"},
+        {"text after ']' ignored", "[General]K=3\n", "General", "K", kDefault},
+        {"junk after ']'", "[General] junk\nK=3\n", "General", "K", "3"},
+        {"missing ']'", "[General\nK=3\n", "General", "K", "3"},
+        {"name ends at the first ']'", "[Gen]eral]\nK=3\n", "Gen", "K", "3"},
+        {"... so the whole is not found", "[Gen]eral]\nK=3\n", "Gen]eral", "K", kDefault},
+        {"another section", "[Other]\nK=3\n", "General", "K", kDefault},
+        {"the section ends at the next", "[General]\n[Other]\nK=3\n", "General", "K", kDefault},
+        {"duplicate keys: the first", "[General]\nK=1\nK=2\n", "General", "K", "1"},
+        {"duplicate keys in any case", "[General]\nk=1\nK=2\n", "General", "K", "1"},
+        {"duplicate sections: only the first", "[General]\nA=1\n[Other]\nK=9\n[General]\nK=2\n",
+         "General", "K", kDefault},
+        {"duplicate sections: the first's key", "[General]\nK=1\n[General]\nK=2\n", "General", "K",
+         "1"},
+        {"a NUL ends the value", "[General]\nK=3\0abc\n"s, "General", "K", "3"},
+        {"a NUL ends the name", "[General]\nK\0junk=5\n"s, "General", "K", "5"},
+        {"a NUL ends the section name", "[General\0x]\nK=5\n"s, "General", "K", "5"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF[General]\nK=1\n", "General", "K", "1"},
+        {"a CR alone is a blank", "[General]\nK=3\r\r\n", "General", "K", "3"},
+        {"binary bytes in a value", "[General]\nK=\x01\xFF\x7F\n", "General", "K", "\x01\xFF\x7F"},
+        {"empty file", "", "General", "K", kDefault},
+    };
+    TempDir dir;
+    const std::string path = dir / "t.ini";
+    for (const ReadCase& c : cases) {
+        WriteBytes(path, c.file);
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, kDefault, path), c.expected)
+            << c.what << ": " << Escaped(c.file);
+        EXPECT_EQ(ReadBytes(path), c.file) << c.what;
+    }
+}
+
+TEST(ProfileRead, MissingFileSectionOrKeyGivesTheDefaultAndCreatesNothing) {
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir / "config");  // does not exist
+    pfm::TIniFile ini("pentix.ini");
+    EXPECT_EQ(ini.ReadInteger("General", "OpponentSkill", 1), 1);
+    EXPECT_TRUE(ini.ReadBool("General", "YourFirstMove", true));
+    EXPECT_FALSE(ini.ReadBool("General", "YourFirstMove", false));
+    EXPECT_EQ(ini.ReadString("General", "Name", "x"), "x");
+    EXPECT_TRUE(Listing(dir.Path()).empty()) << "reading created something";
+
+    std::filesystem::create_directory(dir / "config");
+    WriteBytes(dir / "config/pentix.ini", "[Other]\nOpponentSkill=4\n[General]\nX=1\n");
+    EXPECT_EQ(ini.ReadInteger("General", "OpponentSkill", 1), 1) << "missing key";
+    EXPECT_EQ(ini.ReadInteger("Missing", "X", 7), 7) << "missing section";
+    EXPECT_EQ(ini.ReadInteger("General", "X", 7), 1);
+}
+
+TEST(ProfileRead, ValueKeepsAtMostTheBufferLessOne) {
+    TempDir dir;
+    const std::string path = dir / "t.ini";
+    for (std::size_t length : {0u, 1u, 1022u, 1023u, 1024u, 1025u, 5000u, 200000u}) {
+        std::string value;
+        for (std::size_t i = 0; i < length; ++i) value += char('a' + i % 26);
+        WriteBytes(path, "[General]\nK=" + value + "\nAfter=ok\n");
+        std::string read = GetPrivateProfileString("General", "K", "", path);
+        EXPECT_EQ(read, value.substr(0, 1023)) << "length " << length;
+        EXPECT_EQ(GetPrivateProfileString("General", "After", "", path), "ok") << length;
+    }
+    WriteBytes(path, "[General]\nK=abcdef\n");
+    EXPECT_EQ(GetPrivateProfileString("General", "K", "", path, 5), "abcd");
+    EXPECT_EQ(GetPrivateProfileString("General", "K", "", path, 1), "");
+    EXPECT_EQ(GetPrivateProfileString("General", "K", "", path, 0), "");
+    // The default goes through the same buffer, without its trailing spaces.
+    EXPECT_EQ(GetPrivateProfileString("General", "No", "xyz  ", path, 3), "xy");
+    EXPECT_EQ(GetPrivateProfileString("General", "No", " xyz  ", path), " xyz");
+}
+
+TEST(ProfileRead, HugeFileReadsAsEmptyAndIsNotReplaced) {
+    TempDir dir;
+    const std::string path = dir / "huge.ini";
+    WriteBytes(path, "[General]\nK=1\n");
+    ASSERT_EQ(::truncate(path.c_str(), (16 << 20) + 1), 0);  // sparse: costs no disk
+    EXPECT_EQ(GetPrivateProfileString("General", "K", "d", path), "d");
+    errno = 0;
+    EXPECT_FALSE(WritePrivateProfileString("General", "K", "2", path));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(std::filesystem::file_size(path), (16u << 20) + 1);
+    ASSERT_EQ(::truncate(path.c_str(), 16 << 20), 0);
+    EXPECT_EQ(GetPrivateProfileString("General", "K", "d", path), "1");
+}
+
+TEST(ProfileRead, NonRegularFilesReadAsEmptyWithoutBlocking) {
+    TempDir dir;
+    const std::string fifo = dir / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(GetPrivateProfileString("General", "K", "d", fifo), "d");
+    std::filesystem::create_directory(dir / "folder.ini");
+    EXPECT_EQ(GetPrivateProfileString("General", "K", "d", dir / "folder.ini"), "d");
+    // Writing must not replace them either.
+    EXPECT_FALSE(WritePrivateProfileString("General", "K", "1", fifo));
+    EXPECT_FALSE(WritePrivateProfileString("General", "K", "1", dir / "folder.ini"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// --- Integers --------------------------------------------------------------------------------
+
+TEST(ProfileInteger, SyntaxOfTheClassLibrary) {
+    const std::optional<int> no;
+    const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+        {"3", 3},
+        {"0", 0},
+        {"007", 7},
+        {"-7", -7},
+        {"+5", 5},
+        {"  +5", 5},
+        {"\t-5", -5},
+        {"0x3", 3},
+        {"0X1f", 31},
+        {"$1F", 31},
+        {"$ff", 255},
+        {"-$10", -16},
+        {"+0x10", 16},
+        {"$FFFFFFFF", -1},
+        {"$80000000", INT_MIN},
+        {"$0000000001", 1},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", no},
+        {"-2147483649", no},
+        {"$100000000", no},
+        {"99999999999999999999999", no},
+        {"", no},
+        {" ", no},
+        {"abc", no},
+        {"3abc", no},
+        {"3 ", no},
+        {"1 2", no},
+        {"3.0", no},
+        {"$", no},
+        {"0x", no},
+        {"-", no},
+        {"+", no},
+        {"--3", no},
+        {"+-3", no},
+        {"0x-3", no},
+        {"$$1", no},
+        {"x3", no},
+        {"0xG", no},
+        {"$1g", no},
+        {"3\n", no},
+        {"\xD9\xA3", no},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(pfm::ParseProfileInteger(text), expected) << '"' << Escaped(text) << '"';
+}
+
+TEST(ProfileInteger, ReadIntegerAndReadBoolThroughTheFile) {
+    TempDir dir;
+    const std::string path = dir / "t.ini";
+    pfm::TIniFile ini(path);
+    // value as written in the file -> ReadInteger with default 77
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"0x3", 3}, {"$1F", 31},  {"-7", -7},     {"  +5", 5},  {"\"  +5\"", 5}, {"abc", 77},
+        {"", 77},   {"3abc", 77}, {"\"3 \"", 77}, {"'12'", 12}, {"1 2", 77},     {"0", 0},
+    };
+    for (const auto& [value, expected] : cases) {
+        WriteBytes(path, "[General]\nOpponentSkill=" + value + "\n");
+        EXPECT_EQ(ini.ReadInteger("General", "OpponentSkill", 77), expected) << value;
+    }
+    const std::vector<std::tuple<std::string, bool, bool>> bools = {
+        // value, default, expected
+        {"1", false, true},   {"0", true, false},  {"2", false, true},    {"-1", false, true},
+        {"0x0", true, false}, {"abc", true, true}, {"abc", false, false}, {"", true, true},
+    };
+    for (const auto& [value, def, expected] : bools) {
+        WriteBytes(path, "[General]\nYourFirstMove=" + value + "\n");
+        EXPECT_EQ(ini.ReadBool("General", "YourFirstMove", def), expected) << value << def;
+    }
+}
+
+// --- Writing ---------------------------------------------------------------------------------
+
+struct WriteCase {
+    const char* what;
+    std::optional<std::string> before;  // nullopt: no file
+    std::string section, key, value;
+    std::string after;
+};
+
+TEST(ProfileWrite, ChangesOnlyTheKeysLineByteForByte) {
+    const std::vector<WriteCase> cases = {
+        {"no file", std::nullopt, "General", "OpponentSkill", "1", "[General]\nOpponentSkill=1\n"},
+        {"empty file", "", "General", "OpponentSkill", "1", "[General]\nOpponentSkill=1\n"},
+        {"names written without spaces around", std::nullopt, " General ", "  OpponentSkill ", " 1",
+         "[General]\nOpponentSkill= 1\n"},
+        {"key replaced, all else kept",
+         "; settings\n[General]\nOpponentSkill=3\nYourFirstMove=0\n\n[Other]\n X = y \n", "General",
+         "OpponentSkill", "1",
+         "; settings\n[General]\nOpponentSkill=1\nYourFirstMove=0\n\n[Other]\n X = y \n"},
+        {"its CR LF kept among LF lines", "[General]\nOpponentSkill = 3 \r\nYourFirstMove=0\n",
+         "General", "OpponentSkill", "1", "[General]\nOpponentSkill=1\r\nYourFirstMove=0\n"},
+        {"the file's spelling of the key kept", "[general]\n  opponentskill=3\n", "General",
+         "OpponentSkill", "1", "[general]\nopponentskill=1\n"},
+        {"last line without an ending stays so", "[General]\nOpponentSkill=3", "General",
+         "OpponentSkill", "1", "[General]\nOpponentSkill=1"},
+        {"first of duplicate keys", "[General]\nOpponentSkill=3\nOpponentSkill=4\n", "General",
+         "OpponentSkill", "1", "[General]\nOpponentSkill=1\nOpponentSkill=4\n"},
+        {"new key after the section's last line",
+         "[General]\nYourFirstMove=0\n; end\n\n[Other]\nA=1\n", "General", "OpponentSkill", "1",
+         "[General]\nYourFirstMove=0\n; end\nOpponentSkill=1\n\n[Other]\nA=1\n"},
+        {"new key in a section that ends the file unterminated", "[General]\nYourFirstMove=0",
+         "General", "OpponentSkill", "1", "[General]\nYourFirstMove=0\nOpponentSkill=1\n"},
+        {"new key under a bare header", "[General]\n", "General", "OpponentSkill", "1",
+         "[General]\nOpponentSkill=1\n"},
+        {"new key in CR LF file", "[General]\r\nA=1\r\n", "General", "OpponentSkill", "1",
+         "[General]\r\nA=1\r\nOpponentSkill=1\r\n"},
+        {"a comment of the key's name is no key", "[General]\n;OpponentSkill=3\n", "General",
+         "OpponentSkill", "1", "[General]\n;OpponentSkill=3\nOpponentSkill=1\n"},
+        {"new key into the first of duplicate sections",
+         "[General]\nA=1\n[General]\nOpponentSkill=3\n", "General", "OpponentSkill", "1",
+         "[General]\nA=1\nOpponentSkill=1\n[General]\nOpponentSkill=3\n"},
+        {"new section at the end", "[Other]\nA=1\n", "General", "OpponentSkill", "1",
+         "[Other]\nA=1\n\n[General]\nOpponentSkill=1\n"},
+        {"new section in CR LF file", "[Other]\r\nA=1\r\n", "General", "OpponentSkill", "1",
+         "[Other]\r\nA=1\r\n\r\n[General]\r\nOpponentSkill=1\r\n"},
+        {"new section after an unterminated line", "[Other]\nA=1", "General", "OpponentSkill", "1",
+         "[Other]\nA=1\n\n[General]\nOpponentSkill=1\n"},
+        {"new section after a blank last line", "[Other]\nA=1\n\n", "General", "OpponentSkill", "1",
+         "[Other]\nA=1\n\n[General]\nOpponentSkill=1\n"},
+        {"byte-order mark kept", "\xEF\xBB\xBF[General]\nOpponentSkill=3\n", "General",
+         "OpponentSkill", "1", "\xEF\xBB\xBF[General]\nOpponentSkill=1\n"},
+        {"binary lines elsewhere kept", "[Other]\nA=\0\x01\xFF\r\n[General]\nOpponentSkill=3\n"s,
+         "General", "OpponentSkill", "1", "[Other]\nA=\0\x01\xFF\r\n[General]\nOpponentSkill=1\n"s},
+        {"empty value", "[General]\nOpponentSkill=3\n", "General", "OpponentSkill", "",
+         "[General]\nOpponentSkill=\n"},
+    };
+    TempDir dir;
+    const std::string path = dir / "t.ini";
+    for (const WriteCase& c : cases) {
+        std::filesystem::remove(path);
+        if (c.before) WriteBytes(path, *c.before);
+        ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, path)) << c.what;
+        EXPECT_EQ(Escaped(ReadBytes(path)), Escaped(c.after)) << c.what;
+        std::string readBack = c.value;  // values read back without blanks around them
+        while (!readBack.empty() && readBack.front() == ' ') readBack.erase(0, 1);
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, kDefault, path), readBack)
+            << c.what << ": does not read back";
+        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.ini"}) << c.what;
+    }
+}
+
+TEST(ProfileWrite, RefusesWhatCannotBeWrittenAsOneLine) {
+    TempDir dir;
+    const std::string path = dir / "t.ini";
+    const std::string before = "[General]\nOpponentSkill=3\n";
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"General", "OpponentSkill", "1\n[Evil]"},
+        {"General", "OpponentSkill", "1\r"},
+        {"General", "OpponentSkill", "1\0x"s},
+        {"General", "", "1"},
+        {"General", "   ", "1"},
+        {"General", "a=b", "1"},
+        {"General", ";x", "1"},
+        {"General", "[x", "1"},
+        {"General", "\tK", "1"},
+        {"General", "K\n", "1"},
+        {"Gen]eral", "K", "1"},
+        {"Gen\neral", "K", "1"},
+        {"\tGeneral", "K", "1"},
+    };
+    for (const auto& [section, key, value] : cases) {
+        WriteBytes(path, before);
+        errno = 0;
+        EXPECT_FALSE(WritePrivateProfileString(section, key, value, path))
+            << Escaped(section) << " " << Escaped(key) << " " << Escaped(value);
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_EQ(ReadBytes(path), before);
+    }
+}
+
+TEST(ProfileWrite, BareNameLivesInTheConfigFolderCreatedPrivate) {
+    TempDir dir;
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", dir / "xdg/deeper");
+        EXPECT_EQ(pfm::SettingsFolder(), dir / "xdg/deeper");
+        pfm::TIniFile ini("pentix.ini");
+        ini.WriteInteger("General", "OpponentSkill", 1);
+        ini.WriteBool("General", "YourFirstMove", true);
+        EXPECT_EQ(ReadBytes(dir / "xdg/deeper/pentix.ini"),
+                  "[General]\nOpponentSkill=1\nYourFirstMove=1\n");
+        for (const char* folder : {"xdg", "xdg/deeper"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / folder).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+        }
+        ini.WriteInteger("General", "OpponentSkill", -12);
+        ini.WriteBool("General", "YourFirstMove", false);
+        EXPECT_EQ(ini.ReadInteger("General", "OpponentSkill", 1), -12);
+        EXPECT_FALSE(ini.ReadBool("General", "YourFirstMove", true));
+    }
+    // Without an absolute XDG_CONFIG_HOME the folder is ~/.config.
+    for (std::optional<std::string> xdg :
+         {std::optional<std::string>(), std::optional("rel/x"s), std::optional(""s)}) {
+        ScopedEnv config("XDG_CONFIG_HOME", xdg);
+        ScopedEnv home("HOME", dir / "home");
+        EXPECT_EQ(pfm::SettingsFolder(), dir / "home/.config");
+        EXPECT_EQ(pfm::ProfilePath("pentix.ini"), dir / "home/.config/pentix.ini");
+        EXPECT_EQ(pfm::ProfilePath("./pentix.ini"), "./pentix.ini");
+    }
+}
+
+TEST(ProfileWrite, KeepsTheOldFilesPermissions) {
+    TempDir dir;
+    const std::string path = dir / "t.ini";
+    WriteBytes(path, "[General]\nK=1\n");
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(WritePrivateProfileString("General", "K", "2", path));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(ProfileWrite, SymbolicLinkIsReplacedAndItsTargetKept) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "elsewhere");
+    const std::string target = dir / "elsewhere/real.ini";
+    WriteBytes(target, "[General]\nOpponentSkill=3\n; mine\n");
+    std::filesystem::create_symlink(target, dir / "t.ini");
+    EXPECT_EQ(GetPrivateProfileString("General", "OpponentSkill", "", dir / "t.ini"), "3");
+    ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "1", dir / "t.ini"));
+    EXPECT_EQ(ReadBytes(target), "[General]\nOpponentSkill=3\n; mine\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "t.ini"));
+    EXPECT_EQ(ReadBytes(dir / "t.ini"), "[General]\nOpponentSkill=1\n; mine\n");
+}
+
+// --- Failed writes ---------------------------------------------------------------------------
+
+TEST(ProfileWrite, InjectedFaultAtEachStepLeavesTheOldFileAndNoLitter) {
+    using Step = pfm::ProfileWriteStep;
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.Path());
+    const std::string path = dir / "pentix.ini";
+    const std::string before =
+        "; keep me\r\n[General]\r\nOpponentSkill=3\r\n\r\n[Other]\r\nA=1\r\n";
+    const std::vector<std::pair<Step, int>> faults = {
+        {Step::Create, EACCES}, {Step::Write, ENOSPC}, {Step::Sync, EIO},
+        {Step::Close, EIO},     {Step::Rename, EXDEV},
+    };
+    for (const auto& [step, err] : faults) {
+        WriteBytes(path, before);
+        std::vector<Step> seen;
+        ScopedFaultHook hook([&, step = step, err = err](Step s) {
+            seen.push_back(s);
+            return s == step ? err : 0;
+        });
+        errno = 0;
+        EXPECT_FALSE(WritePrivateProfileString("General", "OpponentSkill", "1", path));
+        EXPECT_EQ(errno, err) << int(step);
+        EXPECT_EQ(seen.back(), step) << "the write went on after the failed step";
+        EXPECT_EQ(ReadBytes(path), before) << int(step);
+        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"pentix.ini"}) << int(step);
+
+        pfm::TIniFile ini("pentix.ini");
+        try {
+            ini.WriteInteger("General", "OpponentSkill", 1);
+            ADD_FAILURE() << "no exception at step " << int(step);
+        } catch (const pfm::EPlatformError& e) {
+            EXPECT_STREQ(e.what(), "Unable to write to pentix.ini");
+        }
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(ini.ReadInteger("General", "OpponentSkill", 1), 3);
+    }
+    // With the hook gone the same write succeeds and visits every step once.
+    std::vector<Step> seen;
+    {
+        ScopedFaultHook hook([&](Step s) {
+            seen.push_back(s);
+            return 0;
+        });
+        ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "1", path));
+    }
+    EXPECT_EQ(seen, (std::vector<Step>{Step::Create, Step::Write, Step::Sync, Step::Close,
+                                       Step::Rename}));
+    EXPECT_EQ(ReadBytes(path),
+              "; keep me\r\n[General]\r\nOpponentSkill=1\r\n\r\n[Other]\r\nA=1\r\n");
+}
+
+TEST(ProfileWrite, TempNameCollisionIsRetried) {
+    TempDir dir;
+    const std::string path = dir / "t.ini";
+    int creates = 0;
+    ScopedFaultHook hook([&](pfm::ProfileWriteStep s) {
+        return s == pfm::ProfileWriteStep::Create && ++creates <= 3 ? EEXIST : 0;
+    });
+    ASSERT_TRUE(WritePrivateProfileString("General", "K", "1", path));
+    EXPECT_EQ(creates, 4);
+    EXPECT_EQ(ReadBytes(path), "[General]\nK=1\n");
+}
+
+// Runs fn as an unprivileged user when we are root (root may write anywhere), as ourselves
+// otherwise; returns fn's result.
+int RunUnprivileged(const std::function<int()>& fn) {
+    if (::geteuid() != 0) return fn();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        uid_t uid = nobody ? nobody->pw_uid : 65534;
+        gid_t gid = nobody ? nobody->pw_gid : 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) _exit(99);
+        _exit(fn());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+TEST(ProfileWrite, UnwritableFolderFailsAndKeepsTheFile) {
+    TempDir dir;
+    const std::string folder = dir / "ro";
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/pentix.ini";
+    const std::string before = "[General]\nOpponentSkill=3\n";
+    WriteBytes(path, before);
+    ::chmod(path.c_str(), 0666);  // even a writable file is only replaced, never rewritten
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0555);
+    int result = RunUnprivileged([&] {
+        errno = 0;
+        if (WritePrivateProfileString("General", "OpponentSkill", "1", path)) return 1;
+        return errno == EACCES ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(Listing(folder), std::set<std::string>{"pentix.ini"});
+}
+
+TEST(ProfileWrite, FolderThatCannotExistFails) {
+    TempDir dir;
+    WriteBytes(dir / "plain", "not a folder");
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", dir / "plain/config");
+        pfm::TIniFile ini("pentix.ini");
+        try {
+            ini.WriteBool("General", "YourFirstMove", true);
+            ADD_FAILURE() << "no exception";
+        } catch (const pfm::EPlatformError& e) {
+            EXPECT_STREQ(e.what(), "Unable to write to pentix.ini");
+        }
+        EXPECT_TRUE(ini.ReadBool("General", "YourFirstMove", true));
+    }
+    // A path with a folder is not given missing folders.
+    errno = 0;
+    EXPECT_FALSE(WritePrivateProfileString("General", "K", "1", dir / "missing/t.ini"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    try {
+        pfm::TIniFile(dir / "missing/t.ini").WriteString("General", "K", "1");
+        ADD_FAILURE() << "no exception";
+    } catch (const pfm::EPlatformError& e) {
+        EXPECT_STREQ(e.what(), "Unable to write to t.ini");
+    }
+    EXPECT_EQ(ReadBytes(dir / "plain"), "not a folder");
+}
+
+// --- Names -----------------------------------------------------------------------------------
+
+TEST(ProfileNames, SettingsFileNameReplacesTheExtension) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"pentix", "pentix.ini"},
+        {"/usr/games/pentix", "pentix.ini"},
+        {"./a.out", "a.ini"},
+        {"/opt/p.x/pentix", "pentix.ini"},
+        {"pentix.tar.gz", "pentix.tar.ini"},
+        {"/x/PENTIX.EXE", "PENTIX.ini"},
+        {"pentix.", "pentix.ini"},
+        {".hidden", ".ini"},
+        {"", ".ini"},
+    };
+    for (const auto& [program, expected] : cases)
+        EXPECT_EQ(pfm::SettingsFileName(program), expected) << program;
+}
+
+// --- Hostile files ---------------------------------------------------------------------------
+
+// Random files built line by line from the shapes that matter to the parser (headers, keys,
+// comments, blanks, junk), then sprinkled with NUL and random bytes, truncated, and now and then
+// given a very long line: reading never fails or changes the file; a write changes at most one
+// line, reads back, and leaves every other key as it was.
+TEST(ProfileHostile, SeededRandomFiles) {
+    const std::vector<std::string> sectionNames = {"General", "general",  "GENERAL", "Other",
+                                                   "",        "Gen]eral", "Gen\0x"s};
+    const std::vector<std::string> keyNames = {
+        "OpponentSkill", "opponentskill", "YourFirstMove", "X", "", "Gen\0x"s};
+    const std::vector<std::string> blanks = {"", "", " ", "\t", " \t ", "\v", "\r"};
+    const std::vector<std::string> values = {"3",  "0x3", "$1F", "-7", "3abc",     "\"4\"",
+                                             "'5", "",    "a=b", ";c", "\xFF\xFE", "\0"s};
+    const std::vector<std::string> endings = {"\n", "\n", "\n", "\n", "\r\n", "\r\n", "\r", ""};
+    const std::vector<std::string> sections = {"General", "general", " Other", "Other", ""};
+    const std::vector<std::string> keys = {"OpponentSkill", "opponentskill", "YourFirstMove", "X"};
+    auto lower = [](std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+        return s;
+    };
+
+    std::mt19937 r(20240611);  // seeded: every run tries the same files
+    TempDir dir;
+    const std::string path = dir / "t.ini";
+    const int rounds = 400;
+    int probes = 0, found = 0;  // so the generator is seen to produce keys that are found
+    for (int round = 0; round < rounds; ++round) {
+        auto pick = [&r](const std::vector<std::string>& from) { return from[r() % from.size()]; };
+        std::string file = r() % 10 == 0 ? "\xEF\xBB\xBF" : "";
+        const int lineCount = int(r() % 24);
+        for (int i = 0; i < lineCount; ++i) {
+            const unsigned shape = r() % 10;
+            if (shape < 2) {
+                file += pick(blanks) + "[" + pick(blanks) + pick(sectionNames) + pick(blanks) +
+                        (r() % 4 ? "]" : "") + (r() % 4 ? "" : pick(values));
+            } else if (shape < 7) {
+                file += pick(blanks) + (r() % 8 ? "" : ";") + pick(keyNames) + pick(blanks) +
+                        (r() % 8 ? "=" : "") + pick(blanks) + pick(values) + pick(blanks);
+            } else if (shape == 7) {
+                file += pick(blanks);
+            } else if (shape == 8) {
+                for (int j = int(r() % 12); j > 0; --j) file += char(r() % 256);
+            } else {
+                file += "; " + pick(keyNames) + "=" + pick(values);
+            }
+            file += pick(endings);
+        }
+        for (int j = int(r() % 3); j > 0 && !file.empty(); --j)
+            file[r() % file.size()] = r() % 2 ? '\0' : char(r() % 256);
+        if (r() % 25 == 0) file.insert(r() % (file.size() + 1), std::string(300000, 'k'));
+        if (r() % 5 == 0) file.resize(r() % (file.size() + 1));
+        WriteBytes(path, file);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+        std::map<std::pair<std::string, std::string>, std::string> seen;
+        pfm::TIniFile ini(path);
+        for (const std::string& s : sections) {
+            for (const std::string& k : keys) {
+                std::string value = GetPrivateProfileString(s, k, kDefault, path);
+                ASSERT_LE(value.size(), 1023u);
+                seen[{s, k}] = value;
+                ++probes;
+                found += value != kDefault;
+                ini.ReadInteger(s, k, 1);
+                EXPECT_LE(GetPrivateProfileString(s, k, "", path, 8).size(), 7u);
+            }
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        ASSERT_EQ(ReadBytes(path), file) << "round " << round << ": reading changed the file";
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+        const std::string& section = sections[r() % sections.size()];
+        const std::string& key = keys[r() % keys.size()];
+        std::string value = std::to_string(r() % 100000);
+        if (r() % 2) value = "$" + value + "x-";
+        ASSERT_TRUE(WritePrivateProfileString(section, key, value, path)) << "round " << round;
+        const std::string written = ReadBytes(path);
+        ASSERT_EQ(GetPrivateProfileString(section, key, kDefault, path), value)
+            << "round " << round << ": " << Escaped(file);
+
+        // The bytes removed from the old file lie within one line.
+        std::size_t prefix = 0;
+        while (prefix < file.size() && prefix < written.size() && file[prefix] == written[prefix])
+            ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < file.size() - prefix && suffix < written.size() - prefix &&
+               file[file.size() - 1 - suffix] == written[written.size() - 1 - suffix])
+            ++suffix;
+        const std::string removed = file.substr(prefix, file.size() - prefix - suffix);
+        EXPECT_EQ(removed.find('\n'), std::string::npos)
+            << "round " << round << ": " << Escaped(file);
+
+        for (const auto& [probe, old] : seen) {
+            if (lower(probe.first) == lower(section) && lower(probe.second) == lower(key)) continue;
+            EXPECT_EQ(GetPrivateProfileString(probe.first, probe.second, kDefault, path), old)
+                << "round " << round << ": [" << probe.first << "] " << probe.second
+                << " changed by writing [" << section << "] " << key << " in " << Escaped(file);
+        }
+        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"t.ini"});
+    }
+    EXPECT_GT(found, probes / 25) << found << " of " << probes << " probes found a key";
+}
+
+}  // namespace
