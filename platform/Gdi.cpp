@@ -239,6 +239,16 @@ Raster RasterOf(HDC dc) {
     r.image = dc->Target();
     if (!r.image) return r;
     r.mono = dc->TargetMonochrome();
+    // The pixel loops read and write 32-bit colour or one byte per one-bit pixel; an image
+    // handed in some other format is brought to that first, keeping its pixels.
+    if (r.mono && r.image->format() != QImage::Format_Indexed8) {
+        *r.image = r.image->convertToFormat(QImage::Format_Indexed8, MonoColorTable(),
+                                            Qt::ThresholdDither);
+    } else if (!r.mono && r.image->format() != QImage::Format_RGB32 &&
+               r.image->format() != QImage::Format_ARGB32 &&
+               r.image->format() != QImage::Format_ARGB32_Premultiplied) {
+        *r.image = r.image->convertToFormat(QImage::Format_RGB32);
+    }
     r.origin = dc->origin;
     r.visible = r.ToTarget(dc->clip) & r.image->rect();
     return r;

@@ -905,3 +905,14 @@ TEST(Text, OnOneBitTargets) {
     for (const auto& row : m.Bits()) black += int(std::count(row.begin(), row.end(), '0'));
     EXPECT_GT(black, 5);
 }
+
+TEST(WindowDC, SurfacesInOtherFormatsAreConvertedBeforeDrawing) {
+    QImage surface(3, 1, QImage::Format_RGB888);
+    surface.fill(qRgb(0, 0, 255));
+    int releases = 0;
+    DCHandle dc(std::make_unique<SurfaceDC>(&surface, TPoint{}, Rect(0, 0, 3, 1), &releases));
+    SetPixel(dc, 1, 0, RGB(255, 0, 0));
+    EXPECT_EQ(surface.format(), QImage::Format_RGB32);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 0, 0));
+}
