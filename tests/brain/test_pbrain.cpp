@@ -1,0 +1,303 @@
+// The real pbrain-pentix, driven through pipes as a tournament manager drives it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "brain/Protocol.h"
+#include "reference/EngineReference.h"
+#include "reference/Positions.h"
+
+namespace {
+
+// The brain as a child process with its standard input and output on pipes.
+class BrainProcess {
+  public:
+    explicit BrainProcess(std::vector<std::string> args = {}) {
+        signal(SIGPIPE, SIG_IGN);  // a brain that has exited must fail a write, not the test
+        int in[2], out[2], err[2];
+        if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+            std::vector<char*> argv = {const_cast<char*>(PBRAIN_PENTIX_PATH)};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(PBRAIN_PENTIX_PATH, argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+        toChild_ = in[1];
+        fromChild_ = out[0];
+        errFromChild_ = err[0];
+    }
+
+    ~BrainProcess() {
+        CloseInput();
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(fromChild_);
+        close(errFromChild_);
+    }
+
+    void Send(std::string_view text) {
+        while (!text.empty()) {
+            const ssize_t n = write(toChild_, text.data(), text.size());
+            if (n <= 0) throw std::runtime_error("write to the brain failed");
+            text.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+
+    // The next answer line without its LF; "<timeout>" when none comes within the limit, and
+    // "<eof>" when the brain closed its output.
+    std::string Receive(int timeoutMs = 20000) {
+        while (true) {
+            const std::size_t lf = buffer_.find('\n');
+            if (lf != std::string::npos) {
+                std::string line = buffer_.substr(0, lf);
+                buffer_.erase(0, lf + 1);
+                return line;
+            }
+            pollfd p{fromChild_, POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0) return "<timeout>";
+            char chunk[4096];
+            const ssize_t n = read(fromChild_, chunk, sizeof chunk);
+            if (n <= 0) return "<eof>";
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+    std::string Ask(const std::string& line) {
+        Send(line + "\n");
+        return Receive();
+    }
+
+    void CloseInput() {
+        if (toChild_ >= 0) close(toChild_);
+        toChild_ = -1;
+    }
+
+    // Everything the brain still writes until it exits, then its exit code.
+    int Wait(std::string* rest = nullptr, std::string* errors = nullptr) {
+        std::string all = buffer_;
+        buffer_.clear();
+        char chunk[4096];
+        ssize_t n;
+        while ((n = read(fromChild_, chunk, sizeof chunk)) > 0)
+            all.append(chunk, static_cast<std::size_t>(n));
+        std::string err;
+        while ((n = read(errFromChild_, chunk, sizeof chunk)) > 0)
+            err.append(chunk, static_cast<std::size_t>(n));
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        reaped_ = true;
+        if (rest != nullptr) *rest = all;
+        if (errors != nullptr) *errors = err;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int toChild_ = -1, fromChild_ = -1, errFromChild_ = -1;
+    std::string buffer_;
+};
+
+// What the protocol handlers answer in memory to the same input.
+std::string InMemory(const std::string& input, int skill) {
+    ::Brain::Session session;
+    session.skill = skill;
+    std::istringstream in(input);
+    std::ostringstream out;
+    ::Brain::Run(in, out, session);
+    return out.str();
+}
+
+std::string ReferenceReply(const std::vector<Positions::Stone>& stones, int skill) {
+    Positions::SetUpReference(stones);
+    Reference::SearchDepth = static_cast<std::uint8_t>(skill);
+    const int cell = Reference::ComputerMove();
+    Reference::SearchDepth = 1;
+    return std::to_string(cell % 16) + "," + std::to_string(cell / 16);
+}
+
+std::string BoardCommand(const std::vector<Positions::Stone>& stones) {
+    std::string s = "BOARD\n";
+    for (const auto& st : stones)
+        s += std::to_string(st.cell % 16) + "," + std::to_string(st.cell / 16) + "," +
+             (st.computer ? "1" : "2") + "\n";
+    return s + "DONE\n";
+}
+
+TEST(PbrainTest, AnswersEachLineAtOnce) {
+    // Every answer is read before the next line is written: nothing waits for more input or for
+    // a buffer to fill. A line ended by CR alone is answered without its LF ever coming.
+    BrainProcess brain({"--skill", "2"});
+    EXPECT_EQ(brain.Ask("ABOUT"),
+              R"(name="pentix", version="2.1", author="the Pentix authors", country="-")");
+    brain.Send("START 16\r");
+    EXPECT_EQ(brain.Receive(), "OK");
+    brain.Send("BEGIN\r\n");
+    EXPECT_EQ(brain.Receive(), "7,4");
+    brain.Send("\nINFO skill 1\n");
+    EXPECT_EQ(brain.Ask("TURN 8,5"), ReferenceReply({{71, true}, {88, false}}, 1));
+    EXPECT_EQ(brain.Ask("FOO"), "UNKNOWN FOO");
+    EXPECT_EQ(brain.Ask("RESTART"), "OK");
+    EXPECT_EQ(brain.Ask("BEGIN"), "7,4");
+    brain.Send("END\n");
+    std::string rest;
+    EXPECT_EQ(brain.Wait(&rest), 0);
+    EXPECT_EQ(rest, "");
+}
+
+TEST(PbrainTest, TranscriptOfEveryCommandAndMisuse) {
+    const std::string transcript =
+        "ABOUT\nBEGIN\nTURN 1,1\nTAKEBACK 1,1\nRESTART\nBOARD\n1,1,1\nDONE\nDONE\n"
+        "START 15\nRECTSTART 16,20\nSTART x\nSTART 16\nRECTSTART 16,16\n"
+        "TURN\nTURN 7\nTURN a,b\nTURN 16,3\nTURN -1,3\nTURN 3,3,3\nBEGIN now\n"
+        "BEGIN\nTURN 7,4\nBEGIN\nTAKEBACK 0,0\nTAKEBACK 7,4\nTAKEBACK 7,4\n"
+        "BOARD\n1,1\nDONE\nBOARD\n1,1,5\nDONE\nBOARD\n2,2,1\n2,2,2\nDONE\nBOARD\n0,16,1\nDONE\n"
+        "BOARD\n0,0,2\n0,1,2\n0,2,2\n0,3,2\n0,4,2\nDONE\n"
+        "BOARD\n7,7,1\n8,8,2\n0,0,3\nDONE\nTURN 9,9\nTAKEBACK 9,9\n"
+        "INFO skill 9\nINFO max_memory 0\nINFO skill\nINFO\nHELLO world\n\r\n\r"
+        "RESTART\nBEGIN\nEND\nABOUT\n";
+    BrainProcess brain({"--skill", "1"});
+    brain.Send(transcript);
+    brain.CloseInput();
+    std::string output, errors;
+    EXPECT_EQ(brain.Wait(&output, &errors), 0);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(output, InMemory(transcript, 1));
+    // Spot checks that the transcript did what it means to.
+    EXPECT_NE(output.find("ERROR unsupported board size\n"), std::string::npos);
+    EXPECT_NE(output.find("ERROR cell is occupied\n"), std::string::npos);
+    EXPECT_NE(output.find("ERROR the game is over in that position\n"), std::string::npos);
+    EXPECT_NE(output.find("UNKNOWN HELLO\n"), std::string::npos);
+    EXPECT_EQ(output.substr(output.size() - 4), "7,4\n");  // nothing after END
+}
+
+TEST(PbrainTest, EndOfInputEndsTheBrain) {
+    BrainProcess brain;
+    brain.Send("START 16\nBOARD\n1,1,1\n");  // closed in the middle of a BOARD
+    brain.CloseInput();
+    std::string output;
+    EXPECT_EQ(brain.Wait(&output), 0);
+    EXPECT_EQ(output, "OK\n");
+}
+
+TEST(PbrainTest, GarbageIsAnsweredNotObeyed) {
+    // Random bytes, NULs, a very long line: the brain answers and stays up, and the position is
+    // untouched by it.
+    std::mt19937 rng(99);
+    std::string junk;
+    for (int i = 0; i < 20000; ++i) junk.push_back(static_cast<char>(rng() % 256));
+    junk += "\n" + std::string(100000, 'x') + "\nTURN " + std::string(5000, '9') + ",1\n";
+    BrainProcess brain({"--skill", "1"});
+    EXPECT_EQ(brain.Ask("START 16"), "OK");
+    // Written from another thread: the answers to the junk outgrow the pipe before it is read.
+    std::thread writer([&brain, &junk] { brain.Send(junk + "\nBEGIN\n"); });
+    std::string line;
+    do line = brain.Receive();
+    while (line.rfind("UNKNOWN", 0) == 0 || line.rfind("ERROR", 0) == 0);
+    writer.join();
+    EXPECT_EQ(line, "7,4");  // the board was still empty
+    brain.Send("END\n");
+    EXPECT_EQ(brain.Wait(), 0);
+}
+
+TEST(PbrainTest, SkillOption) {
+    // An opening where the weakest and the strongest search disagree.
+    const auto stones = Positions::Parse("g10 H6 i7 J7 j8 F11 f6");
+    const std::string weak = ReferenceReply(stones, 1), strong = ReferenceReply(stones, 5);
+    ASSERT_NE(weak, strong);
+    struct Case {
+        std::vector<std::string> args;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {{}, strong},
+        {{"--skill", "1"}, weak},
+        {{"--skill=1"}, weak},
+        {{"--skill", "-3"}, weak},
+        {{"--skill", "5"}, strong},
+        {{"--skill", "77"}, strong},
+    };
+    for (const Case& c : cases) {
+        BrainProcess brain(c.args);
+        EXPECT_EQ(brain.Ask("START 16"), "OK");
+        brain.Send(BoardCommand(stones));
+        EXPECT_EQ(brain.Receive(), c.reply) << (c.args.empty() ? "" : c.args.back());
+    }
+    // INFO skill overrides the option.
+    BrainProcess brain({"--skill", "5"});
+    brain.Send("START 16\nINFO skill 1\n" + BoardCommand(stones));
+    EXPECT_EQ(brain.Receive(), "OK");
+    EXPECT_EQ(brain.Receive(), weak);
+}
+
+TEST(PbrainTest, BadCommandLineIsRefused) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--skill"},
+                                          {"--skill", "high"},
+                                          {"--skill="},
+                                          {"--skill", "3x"},
+                                          {"--level", "3"}}) {
+        BrainProcess brain(args);
+        brain.CloseInput();
+        std::string output, errors;
+        EXPECT_EQ(brain.Wait(&output, &errors), 2) << args[0];
+        EXPECT_EQ(output, "");
+        EXPECT_NE(errors.find("usage:"), std::string::npos);
+    }
+}
+
+TEST(PbrainTest, WholeGameAtEverySkill) {
+    // The brain against a scripted opponent, every reply the literal engine's move.
+    for (int skill = 1; skill <= 5; ++skill) {
+        BrainProcess brain({"--skill", std::to_string(skill)});
+        ASSERT_EQ(brain.Ask("START 16"), "OK");
+        std::vector<Positions::Stone> stones;
+        std::mt19937 rng(static_cast<unsigned>(skill));
+        for (int move = 0; move < (skill >= 4 ? 6 : 15); ++move) {
+            int cell;
+            do {
+                const int base = stones.empty() ? 119 : stones.back().cell;
+                cell = std::clamp(base / 16 + static_cast<int>(rng() % 5) - 2, 0, 15) * 16 +
+                       std::clamp(base % 16 + static_cast<int>(rng() % 5) - 2, 0, 15);
+            } while (std::any_of(stones.begin(), stones.end(),
+                                 [cell](const auto& s) { return s.cell == cell; }));
+            const std::string answer =
+                brain.Ask("TURN " + std::to_string(cell % 16) + "," + std::to_string(cell / 16));
+            if (answer == "ERROR that move ends the game") break;
+            stones.push_back({static_cast<std::uint8_t>(cell), false});
+            const std::string expected = ReferenceReply(stones, skill);
+            ASSERT_EQ(answer, expected) << "skill " << skill << ", move " << move;
+            const int x = std::stoi(expected),
+                      y = std::stoi(expected.substr(expected.find(',') + 1));
+            stones.push_back({static_cast<std::uint8_t>(y * 16 + x), true});
+            if (Reference::GameState() != 0) break;
+        }
+        brain.Send("END\n");
+        EXPECT_EQ(brain.Wait(), 0);
+    }
+}
+
+}  // namespace
