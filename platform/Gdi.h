@@ -128,7 +128,9 @@ DCHandle CreateCompatibleDC(HDC dc);
 HBITMAP CreateBitmap(int width, int height, int planes, int bitsPerPixel);
 // A colour bitmap (or monochrome when dc's target is monochrome), pixels black.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-// Selects a bitmap into a memory context; returns the one selected before.
+// Selects a bitmap into a memory context; returns the one selected before (nullptr, changing
+// nothing, for a window context or a null bitmap). The context's origin becomes (0, 0) and its
+// clip the bitmap's bounds. A bitmap may be selected into several contexts at once.
 HBITMAP SelectObject(HDC dc, HBITMAP bitmap);
 int GetObject(const HBITMAP& bitmap, BITMAP* out);
 void DeleteObject(HBITMAP& bitmap);  // drops this holder
@@ -139,7 +141,9 @@ void DeleteDC(DCHandle& dc);
 // background colour, 0 elsewhere; mono → colour gives the DESTINATION context's background
 // colour for 1 and its text colour for 0. Both sides are clipped to their images and dst clip.
 bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop);
-// Scales the source rectangle onto the destination rectangle (nearest pixel), then as BitBlt.
+// Scales the source rectangle onto the destination rectangle, then as BitBlt: each destination
+// pixel takes the source pixel under its centre. Negative sizes are refused (false), zero sizes
+// draw nothing (true). The source is read as it was before the call, even when it overlaps.
 bool StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                 DWORD rop);
 // Fills the rectangle (right and bottom excluded) with a solid colour, ignoring the brush.
@@ -152,8 +156,10 @@ UINT SetTextAlign(HDC dc, UINT align);          // returns the previous value
 int SetMapMode(HDC dc, int mode);               // returns the previous value
 int GetMapMode(HDC dc);
 bool GetTextMetrics(HDC dc, TEXTMETRIC* tm);  // of the context's font
-// Draws text at (x, y) with the context's alignment, font, text colour and background mode
-// (opaque: the text cell is filled with the background colour). ETO_CLIPPED clips to `clip`.
+// Draws UTF-8 text at (x, y) with the context's alignment, font, text colour and background
+// mode (opaque: the text cell, advance wide and ascent + descent high, is filled with the
+// background colour). ETO_CLIPPED clips to `clip`; ETO_OPAQUE fills `clip` with the background
+// colour first.
 bool ExtTextOut(HDC dc, int x, int y, UINT options, const TRect* clip, std::string_view text);
 // Text size in the context's font.
 TPoint GetTextExtent(HDC dc, std::string_view text);

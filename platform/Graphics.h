@@ -89,9 +89,10 @@ class TCanvas {
     void Polygon(const std::vector<TPoint>& points);  // filled with the brush, outlined
     // Elliptic arc of the box, counter-clockwise from the ray to (x3, y3) to the ray to (x4, y4).
     void Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4);
-    void FillRect(const TRect& r);                        // brush, no outline
-    void FrameRect(const TRect& r);                       // one-pixel border in the brush colour
-    void TextOut(int x, int y, const std::string& text);  // opaque unless Brush.Style is clear
+    void FillRect(const TRect& r);   // brush, no outline
+    void FrameRect(const TRect& r);  // one-pixel border in the brush colour
+    // Opaque unless Brush.Style is clear; leaves the pen position after the text.
+    void TextOut(int x, int y, const std::string& text);
     int TextWidth(const std::string& text);
     int TextHeight(const std::string& text);
     // Copies the bitmap unscaled with its top-left corner at (x, y).
@@ -102,7 +103,7 @@ class TCanvas {
     // brush colour instead (through a one-bit mask of that colour).
     void BrushCopy(const TRect& dest, TBitmap& bitmap, const TRect& source, TColor transparent);
     void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);
-    TColor Pixel(int x, int y);
+    TColor Pixel(int x, int y);  // TColor(CLR_INVALID) outside the clip
     void SetPixel(int x, int y, TColor color);
     void Lock() {}
     void Unlock() {}
@@ -145,7 +146,7 @@ class TBitmap {
     bool LoadFromFile(const QString& path);  // also ":/resource" paths; false on failure
     void LoadFromImage(const QImage& image);
     QImage ToImage() const;                 // a copy, RGB32
-    TColor PixelColor(int x, int y) const;  // plain colour of one pixel
+    TColor PixelColor(int x, int y) const;  // plain colour of one pixel; clNone outside
     TCanvas* Canvas();
     HBITMAP Handle();
     void Dormant() {}
