@@ -168,10 +168,10 @@ void SetPixel(HDC dc, int x, int y, COLORREF color);
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 // Shapes with the context's pen and brush, aliased, in logical coordinates. A line excludes its
-// end point; boxes are (left, top, right, bottom) with right and bottom excluded. Outlines are
-// one pixel wide (wider pens only thicken lines); a clear pen draws no outline and a clear brush
-// fills nothing. Drawing onto a monochrome target takes a colour as white when its luminance is
-// at least half, else black.
+// end point; boxes are (left, top, right, bottom) with right and bottom excluded. A wider pen
+// thickens lines and rectangle borders (centred on them); other outlines are one pixel wide. A
+// clear pen draws no outline and a clear brush fills nothing. Drawing onto a monochrome target
+// takes a colour as white when its luminance is at least half, else black.
 void MoveToEx(HDC dc, int x, int y, TPoint* previous = nullptr);
 void LineTo(HDC dc, int x, int y);
 void Rectangle(HDC dc, int l, int t, int r, int b);
