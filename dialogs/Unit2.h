@@ -1,5 +1,8 @@
 #pragma once
 // The about box: scrolling credits, restarted after each run, and the download page.
+#include <functional>
+#include <string>
+
 #include "Buttons.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -8,7 +11,7 @@
 class TSecretPanel;
 
 class TAboutBox : public TForm {
-public:
+  public:
     explicit TAboutBox(TComponent* Owner);
     TBitBtn* OKButton;
     TTimer* Timer1;
@@ -17,4 +20,8 @@ public:
     void FormShow(TObject* Sender);
     void SecretPanel1StopPlay(TObject* Sender);
     void Button1Click(TObject* Sender);
+
+    // Hands the written page to the desktop, which opens it with its default application
+    // (QDesktopServices). Replaceable so tests can record the call instead.
+    static std::function<void(const std::string& path)> OpenPage;
 };

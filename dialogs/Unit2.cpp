@@ -1,0 +1,217 @@
+#include "Unit2.h"
+
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+#include <string>
+#include <vector>
+
+#include "CustCtrl.h"
+#include "Files.h"
+#include "Packager.h"
+
+namespace {
+
+constexpr char kSeparator[] = "_______________________";
+constexpr char kPageName[] = "homepage.htm";
+
+std::vector<std::string> Credits() {
+    using namespace Packager;
+    return {
+        "",
+        "",
+        "",
+        "",
+        "P E N T I X",
+        "",
+        "Japanese national game",
+        "",
+        "version 2.1 for Windows 95",
+        "",
+        std::string("designed by ") + DesignerName,
+        "",
+        "&",
+        "",
+        DevelopmentToolLine,
+        "",
+        kSeparator,
+        "",
+        DesignerOrganisation[0],
+        DesignerOrganisation[1],
+        DesignerOrganisation[2],
+        "",
+        "E-mail:",
+        DesignerEmail,
+        "",
+        kSeparator,
+        "",
+        "Credits:",
+        "",
+        "Animation",
+        Animator,
+        "",
+        ComponentsHeading,
+        ComponentsAuthor,
+        "",
+        kSeparator,
+        "",
+        DistributorHeading,
+        "",
+        DistributorCopyright,
+        "",
+        DistributorContact,
+        DistributorAddress[0],
+        DistributorAddress[1],
+        DistributorAddress[2],
+        "",
+        "WWW:",
+        DistributorWeb,
+        "",
+        "E-mail:",
+        DistributorEmail,
+        "",
+        "Tel./Fax:",
+        DistributorTelFax,
+        "",
+        kSeparator,
+        "",
+    };
+}
+
+std::string Link(const std::string& address, const std::string& text) {
+    return "<a href=\"" + address + "\">" + text + "</a>";
+}
+
+// One text run of the footer paragraph.
+std::string Small(const std::string& text) {
+    return "<font size=2><i>" + text + "</i></font>";
+}
+
+std::string DownloadPage() {
+    using namespace Packager;
+    const std::string mailto = std::string("mailto:") + ContactEmail;
+    const std::string lines[] = {
+        "<html>",
+        "",
+        "<head>",
+        std::string("<title>Download programs of ") + MakerName + "</title>",
+        "</head>",
+        "",
+        "<body link=\"#0000FF\" vlink=\"#800080\">",
+        std::string("<h1 align=center>") + MakerNameTownCountry + "</h1>",
+        "<hr size=3 width=80%>",
+        "<p align=center>" +
+            Link(DownloadPageUrl,
+                 "<font size=5><strong>Download latest shareware programs ...</strong></font>") +
+            "</p>",
+        "<hr size=3 width=80%>",
+        "<h2 align=center>" + Link(mailto, "<strong>Contact us per e-mail ...</strong>") + "</h2>",
+        "<hr size=1>",
+        "<h2 align=center><font FACE=\"ARIAL\"><MARQUEE BEHAVIOR=\"SLIDE\"><font size=5><em>"
+        "<strong><b>Best viewed with FREE Microsoft Internet Explorer 2.0 ! </MARQUEE></font>"
+        "</b></strong></em></font></h2>",
+        "<p align=center>Here is " + Link(BrowserExtensionsUrl, "International Extensions") +
+            " for " + Link(BrowserHomeUrl, "Microsoft Internet Explorer 2.0") + "</p>",
+        "<hr size=1>",
+        "<p align=left>The " + Link(CounterHomeUrl, "Web-Counter") +
+            " says there have been <img src=\"" + CounterImageUrl +
+            "\" alt=\"0000\" align=bottom hspace=10> visitors to this page since May 5, "
+            "1996.</p>",
+        // The footer paragraph breaks right after the opening tag of the country's link.
+        "<p>" + Small(RightsNotice) + Link(mailto, Small(RightsHolder)) +
+            Small(std::string(", ") + MakerTown + ", ") + "<a href=\"" + CountryPageUrl + "\">",
+        Small(std::string(MakerCountry) + ".") + "</a></p>",
+        "</body>",
+        "",
+        "</html>",
+    };
+    std::string page;
+    for (const std::string& line : lines) page += line + "\r\n";
+    return page;
+}
+
+}  // namespace
+
+std::function<void(const std::string& path)> TAboutBox::OpenPage = [](const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+};
+
+TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {
+    SetName("AboutBox");
+    SetCaption("About");
+    SetBorderStyle(bsDialog);
+    SetBorderIcons(biSystemMenu);
+    SetClientSize(456, 208);
+    SetPosition(poScreenCenter);
+    SetScaled(false);
+    Font()->SetName("System");
+    Font()->SetHeight(16);
+    Font()->SetStyle(0);
+    Font()->SetColor(clWindowText);
+
+    OKButton = new TBitBtn(this);
+    OKButton->SetName("OKButton");
+    OKButton->SetParent(this);
+    OKButton->SetBounds(325, 168, 96, 27);
+    OKButton->SetKind(bkOK);
+    OKButton->SetCaption("OK");
+    OKButton->SetDefault(true);
+    OKButton->SetModalResult(mrOk);
+    OKButton->SetMargin(2);
+    OKButton->Font()->SetName("MS Sans Serif");
+    OKButton->Font()->SetHeight(15);
+    OKButton->Font()->SetStyle(fsBold);
+    OKButton->Font()->SetColor(clBlack);
+    OKButton->SetTabOrder(0);
+
+    Timer1 = new TTimer(this);
+    Timer1->SetName("Timer1");
+    Timer1->SetInterval(1000);
+    Timer1->SetOnTimer([this](TObject* Sender) { SecretPanel1StopPlay(Sender); });
+
+    SecretPanel1 = new TSecretPanel(this);
+    SecretPanel1->SetName("SecretPanel1");
+    SecretPanel1->SetParent(this);
+    SecretPanel1->SetBounds(8, 8, 441, 147);
+    SecretPanel1->SetBevelOuter(bvRaised);
+    SecretPanel1->SetBevelInner(bvLowered);
+    SecretPanel1->SetBevelWidth(1);
+    SecretPanel1->SetBorderWidth(0);
+    SecretPanel1->SetColor(clBtnFace);
+    SecretPanel1->Font()->SetName("System");
+    SecretPanel1->Font()->SetHeight(13);
+    SecretPanel1->Font()->SetStyle(fsBold | fsItalic);
+    SecretPanel1->Font()->SetColor(clMaroon);
+    SecretPanel1->SetGlyphLayout(glGlyphLeft);
+    SecretPanel1->Lines()->Assign(Credits());
+    SecretPanel1->SetTabOrder(1);
+
+    Button1 = new TButton(this);
+    Button1->SetName("Button1");
+    Button1->SetParent(this);
+    Button1->SetBounds(24, 168, 209, 27);
+    Button1->SetCaption("Download latest version...");
+    Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
+    Button1->SetTabOrder(2);
+
+    SetActiveControl(OKButton);
+    OnShow = [this](TObject* Sender) { FormShow(Sender); };
+    FinishCreate();
+}
+
+void TAboutBox::FormShow(TObject*) {
+    SecretPanel1->SetActive(true);
+}
+
+void TAboutBox::SecretPanel1StopPlay(TObject*) {
+    if (!SecretPanel1->Active()) SecretPanel1->SetActive(true);
+}
+
+void TAboutBox::Button1Click(TObject*) {
+    // Failures stay silent: a page that cannot be written is simply not there (or an older one
+    // is), and only a regular file of our own is handed to the desktop.
+    const std::string folder = pfm::TempFolder();
+    pfm::WritePrivateFile(folder, kPageName, DownloadPage());
+    const std::string path = folder + kPageName;
+    if (pfm::IsOwnRegularFile(path) && OpenPage) OpenPage(path);
+}
