@@ -40,7 +40,8 @@ int kindCount[kKindCount];  // lines of each kind on the board
 
 // For empty cells only (an occupied cell's entries are stale and its values 0, rebuilt when it
 // is emptied): lines through the cell by kind, and the cell's value for each side.
-std::uint8_t cellKindCount[kCellCount][kKindCount];
+constexpr int kKindRow = 16;  // kKindCount rounded up, for whole-row copies
+alignas(16) std::uint8_t cellKindCount[kCellCount][kKindRow];
 alignas(64) std::uint16_t cellValue[2][kCellCount];
 
 // addTerm[side][kind][n]: what the (n+1)-th line of that kind through a cell adds to the cell's
@@ -271,6 +272,24 @@ inline int WeakestOfTwo(const Candidates& c) {
     return c.score[2] < c.score[1] ? 2 : 1;
 }
 
+// Calls hit(cell) in ascending order for every cell from `from` on whose value is above `bar`,
+// which hit may raise. Blocks of 16 cells whose highest value does not beat the bar are passed
+// over whole; this test vectorises, and most blocks fail it once the slots hold good cells.
+template <typename Hit>
+inline void ForEachAbove(const std::uint16_t* value, int from, const std::int32_t& bar, Hit hit) {
+    constexpr int kBlock = 16;
+    int cell = from;
+    for (; cell < kCellCount && cell % kBlock != 0; ++cell)
+        if (value[cell] > bar) hit(cell);
+    for (; cell < kCellCount; cell += kBlock) {
+        std::uint16_t highest = 0;
+        for (int i = 0; i < kBlock; ++i) highest = std::max(highest, value[cell + i]);
+        if (highest <= bar) continue;
+        for (int i = 0; i < kBlock; ++i)
+            if (value[cell + i] > bar) hit(cell + i);
+    }
+}
+
 // The two selection passes. Occupied cells have value 0 in cellValue, so once the slots of a
 // pass are full (the weakest score is then at least 0) they can never enter and the scan needs
 // no board test.
@@ -292,13 +311,12 @@ void SelectCandidates(int side, Candidates& c) {
     if (freeSlot == 2) {
         int weak = WeakestOfThree(c);
         std::int32_t bar = c.score[weak];
-        for (; cell < kCellCount; ++cell) {
-            if (own[cell] <= bar) continue;
-            c.cell[weak] = static_cast<std::uint8_t>(cell);
-            c.score[weak] = own[cell];
+        ForEachAbove(own, cell, bar, [&](int better) {
+            c.cell[weak] = static_cast<std::uint8_t>(better);
+            c.score[weak] = own[better];
             weak = WeakestOfThree(c);
             bar = c.score[weak];
-        }
+        });
     }
 
     // Second pass: the other side's best cells outside slots 3-5 go to slots 2 and 1. With
@@ -317,29 +335,94 @@ void SelectCandidates(int side, Candidates& c) {
     if (freeSlot == 0) {
         int weak = WeakestOfTwo(c);
         std::int32_t bar = c.score[weak];
-        for (; cell < kCellCount; ++cell) {
-            if (other[cell] <= bar || taken(cell)) continue;
-            c.cell[weak] = static_cast<std::uint8_t>(cell);
-            c.score[weak] = other[cell];
+        ForEachAbove(other, cell, bar, [&](int better) {
+            if (taken(better)) return;
+            c.cell[weak] = static_cast<std::uint8_t>(better);
+            c.score[weak] = other[better];
             weak = WeakestOfTwo(c);
             bar = c.score[weak];
-        }
+        });
     }
 }
 
 std::int32_t LevelScore(int depth, int side);
 
+inline std::uint16_t MaxValue(const std::uint16_t* v) {
+    std::uint16_t best = 0;
+    for (int cell = 0; cell < kCellCount; ++cell) best = std::max(best, v[cell]);
+    return best;
+}
+
 // The score of a level with Depth 0 for the side. When no candidate can end the game every
 // trial scores its own value, and the best of them is the side's best cell value overall
 // (slots 3-5 always hold a cell of the highest value), so the candidates need not be chosen.
 std::int32_t LeafScore(int side) {
-    if (NoStoneEndsGame(side)) {
-        const std::uint16_t* v = cellValue[side];
-        std::uint16_t best = 0;
-        for (int cell = 0; cell < kCellCount; ++cell) best = std::max(best, v[cell]);
-        return best;
-    }
+    if (NoStoneEndsGame(side)) return MaxValue(cellValue[side]);
     return LevelScore(0, side);
+}
+
+// LeafScore(other side) as it would be after the side played the empty `cell`, which must not
+// end the game. This is most of the search (four in five trials sit right above a Depth-0
+// level), so instead of a full PlaceStone and RemoveStone only the other side's values of the
+// empty cells on the cell's lines are brought forward, read, and put back.
+std::int32_t LeafScoreAfter(int cell, int side) {
+    const int other = side ^ 1;
+    const std::uint8_t* k = cellKindCount[cell];
+    // After the stone: no five (the caller checked), the other side's fours through the cell
+    // are dead, and so are the lines the stone kills.
+    const int otherFour = other == kComp ? 9 : 1;
+    const int killed = side == kComp ? k[1] + k[2] + k[3] + k[4] : k[6] + k[7] + k[8] + k[9];
+    if (kindCount[otherFour] != k[otherFour] || LiveCount() - killed <= kMaxLinesPerCell) {
+        Place(cell, side == kComp);
+        const std::int32_t score = LeafScore(other);
+        Remove(cell, side == kComp);
+        return score;
+    }
+
+    std::uint16_t* value = cellValue[other];
+    struct Saved {
+        std::uint8_t cell;
+        std::uint16_t value;
+        std::uint8_t counts[kKindRow];
+    };
+    Saved saved[4 * 8];  // the empty cells on the lines through a cell, at most 8 per direction
+    int savedCount = 0;
+    std::uint64_t touched[4] = {};
+
+    const std::uint16_t ownValue = value[cell];
+    value[cell] = 0;
+    const std::uint16_t* lines = cellLines[cell].data();
+    for (int i = 0, n = cellLineCount[cell]; i < n; ++i) {
+        const int line = lines[i];
+        const TLineState& s = lineTable[line];
+        const int oldKind = lineKind[line];
+        const int newKind = side == kComp ? KindOf(s.CompCount + 1, s.HumanCount)
+                                          : KindOf(s.CompCount, s.HumanCount + 1);
+        if (oldKind == newKind) continue;
+        for (std::uint8_t q : lineCells[line]) {
+            if (q == cell || board[q] != kEmptyCell) continue;
+            std::uint64_t& word = touched[q >> 6];
+            const std::uint64_t bit = std::uint64_t{1} << (q & 63);
+            if ((word & bit) == 0) {
+                word |= bit;
+                Saved& sv = saved[savedCount++];
+                sv.cell = q;
+                sv.value = value[q];
+                std::copy_n(cellKindCount[q], kKindRow, sv.counts);
+            }
+            int count = --cellKindCount[q][oldKind];
+            value[q] -= addTerm[other][oldKind][count];
+            count = cellKindCount[q][newKind]++;
+            value[q] += addTerm[other][newKind][count];
+        }
+    }
+    const std::int32_t score = MaxValue(value);
+    for (int i = 0; i < savedCount; ++i) {
+        value[saved[i].cell] = saved[i].value;
+        std::copy_n(saved[i].counts, kKindRow, cellKindCount[saved[i].cell]);
+    }
+    value[cell] = ownValue;
+    return score;
 }
 
 // One level exactly as SearchMove, reporting the cell too.
@@ -354,10 +437,11 @@ TMoveScore Level(int depth, int side) {
         const std::int32_t value = cellValue[side][cell];
         if (StoneEndsGame(cell, side)) return {static_cast<std::uint8_t>(cell), value};
         std::int32_t score = value;
-        if (depth > 0) {
+        if (depth == 1) {
+            score = value - DiscountReply(LeafScoreAfter(cell, side), factor);
+        } else if (depth > 1) {
             Place(cell, side == kComp);
-            std::int32_t answer =
-                depth == 1 ? LeafScore(side ^ 1) : Level(depth - 1, side ^ 1).Score;
+            const std::int32_t answer = Level(depth - 1, side ^ 1).Score;
             Remove(cell, side == kComp);
             score = value - DiscountReply(answer, factor);
         }
