@@ -196,6 +196,7 @@ class TGraphicControl : public TControl {
     TCanvas* Canvas();
 
   private:
+    friend struct pfm::detail::ControlAccess;
     std::unique_ptr<TControlCanvas> canvas_;
 };
 

@@ -56,7 +56,7 @@ class TMenuItem : public TComponent {
 
   private:
     friend class TMainMenu;
-    void Refresh();
+    friend class TForm;
     void AttachChild(int index, TMenuItem* item);
     std::string caption_;
     TShortCut shortCut_ = 0;

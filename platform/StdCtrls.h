@@ -144,6 +144,7 @@ class TLabel : public TWinControl {
     void TextChanged() override;
     void FontChanged() override;
     void ColorChanged() override;
+    void Loaded() override;  // sizes to the text once the layout is complete
 
   private:
     void AdjustBounds();

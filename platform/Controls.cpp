@@ -1,0 +1,968 @@
+#include "Controls.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <dlfcn.h>
+
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "ControlPrivate.h"
+#include "Errors.h"
+#include "Forms.h"
+
+using pfm::detail::ControlAccess;
+using pfm::detail::ControlData;
+using pfm::detail::WinControlData;
+
+namespace pfm::detail {
+
+namespace {
+
+int g_paintDepth = 0;
+
+// A context drawing on a surface; `release` runs when the handle lets go of it.
+class SurfaceDC : public DC {
+  public:
+    SurfaceDC(QImage* image, TPoint origin, TRect clip, std::function<void()> release)
+        : release_(std::move(release)) {
+        AttachSurface(image, origin, clip);
+    }
+    ~SurfaceDC() override {
+        if (!release_) return;
+        try {
+            release_();
+        } catch (...) {
+        }
+    }
+
+  private:
+    std::function<void()> release_;
+};
+
+TRect Intersect(const TRect& a, const TRect& b) {
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+    if (r.IsEmpty()) return TRect{};
+    return r;
+}
+
+QRect SurfaceRect(const WinControlData& w) {
+    return QRect(QPoint(0, 0), w.surface.size());
+}
+
+// Canvases holding an on-demand context outside the paint cycle, with the control whose
+// surface they draw on.
+struct PendingCanvas {
+    TControlCanvas* canvas;
+    TWinControl* owner;
+};
+std::vector<PendingCanvas> g_pending;
+bool g_flushPosted = false;
+
+void PostFlush() {
+    if (g_flushPosted || !QCoreApplication::instance()) return;
+    g_flushPosted = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            g_flushPosted = false;
+            FlushCanvases(nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+void Forget(TControlCanvas* canvas) {
+    g_pending.erase(std::remove_if(g_pending.begin(), g_pending.end(),
+                                   [&](const PendingCanvas& p) { return p.canvas == canvas; }),
+                    g_pending.end());
+}
+
+TControl* HitTest(TWinControl* c, QPoint pos) {
+    auto& w = ControlAccess::W(c);
+    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+        TControl* child = *it;
+        if (AsWin(child) || !child->Visible() || !child->Enabled()) continue;
+        if (ToQRect(child->BoundsRect()).contains(pos)) return child;
+    }
+    return c;
+}
+
+TMouseButton ToButton(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::RightButton:
+            return mbRight;
+        case Qt::MiddleButton:
+            return mbMiddle;
+        default:
+            return mbLeft;
+    }
+}
+
+TShiftState ToShift(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
+    TShiftState s = 0;
+    if (m & Qt::ShiftModifier) s |= ssShift;
+    if (m & Qt::ControlModifier) s |= ssCtrl;
+    if (m & Qt::AltModifier) s |= ssAlt;
+    if (b & Qt::LeftButton) s |= ssLeft;
+    if (b & Qt::RightButton) s |= ssRight;
+    if (b & Qt::MiddleButton) s |= ssMiddle;
+    return s;
+}
+
+}  // namespace
+
+// Shows a control's surface: paint events paint what is pending, then copy the image. Mouse
+// input goes to the topmost graphic child under the point, else to the control.
+class SurfaceWidget : public QWidget {
+  public:
+    SurfaceWidget(TWinControl* control, QWidget* parent) : QWidget(parent), control_(control) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void Detach() { control_ = nullptr; }
+    bool InPaint() const { return inPaint_ > 0; }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!control_) return;
+        ++g_paintDepth;
+        ++inPaint_;
+        auto& w = ControlAccess::W(control_);
+        if (!w.copyOnly) PaintPending(control_);
+        {
+            QPainter p(this);
+            for (const QRect& r : e->region()) {
+                const QRect inside = r & SurfaceRect(w);
+                if (!inside.isEmpty()) p.drawImage(inside.topLeft(), w.surface, inside);
+            }
+        }
+        --inPaint_;
+        --g_paintDepth;
+    }
+
+    void mousePressEvent(QMouseEvent* e) override { Press(e, false); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Press(e, true); }
+
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!control_) return;
+        auto& w = ControlAccess::W(control_);
+        const QPoint pos = e->position().toPoint();
+        TControl* target = w.pressTarget ? w.pressTarget : HitTest(control_, pos);
+        w.pressTarget = nullptr;
+        const QPoint origin = Origin(target);
+        const TMouseButton button = ToButton(e->button());
+        const TShiftState shift = ToShift(e->modifiers(), e->buttons());
+        QPointer<SurfaceWidget> self(this);
+        RunGuarded(
+            [&] { target->MouseUp(button, shift, pos.x() - origin.x(), pos.y() - origin.y()); });
+        if (!self || !control_) return;
+        const bool inside = QRect(origin, QSize(target->Width(), target->Height())).contains(pos) ||
+                            target == control_;
+        if (button == mbLeft && inside && (target->ControlStyle() & csClickEvents))
+            RunGuarded([&] { target->Click(); });
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!control_) return;
+        auto& w = ControlAccess::W(control_);
+        const QPoint pos = e->position().toPoint();
+        TControl* target = w.pressTarget ? w.pressTarget : HitTest(control_, pos);
+        const QPoint origin = Origin(target);
+        const TShiftState shift = ToShift(e->modifiers(), e->buttons());
+        RunGuarded([&] { target->MouseMove(shift, pos.x() - origin.x(), pos.y() - origin.y()); });
+    }
+
+  private:
+    QPoint Origin(TControl* target) const {
+        return target == control_ ? QPoint(0, 0) : QPoint(target->Left(), target->Top());
+    }
+
+    void Press(QMouseEvent* e, bool dbl) {
+        if (!control_) return;
+        auto& w = ControlAccess::W(control_);
+        const QPoint pos = e->position().toPoint();
+        TControl* target = HitTest(control_, pos);
+        w.pressTarget = target;
+        const QPoint origin = Origin(target);
+        const TMouseButton button = ToButton(e->button());
+        TShiftState shift = ToShift(e->modifiers(), e->buttons());
+        if (dbl) shift |= ssDouble;
+        QPointer<SurfaceWidget> self(this);
+        if (dbl && (target->ControlStyle() & csDoubleClicks)) {
+            RunGuarded([&] { target->DblClick(); });
+            if (!self || !control_) return;
+        }
+        RunGuarded(
+            [&] { target->MouseDown(button, shift, pos.x() - origin.x(), pos.y() - origin.y()); });
+    }
+
+    TWinControl* control_;
+    int inPaint_ = 0;
+};
+
+int PaintDepth() {
+    return g_paintDepth;
+}
+
+bool IsOffscreenPlatform() {
+    const QString name = QGuiApplication::platformName();
+    return name == "offscreen" || name == "minimal";
+}
+
+void ResizeSurface(TWinControl* c, int width, int height) {
+    auto& w = ControlAccess::W(c);
+    if (!w.hasSurface) return;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (!w.surface.isNull() && w.surface.width() == width && w.surface.height() == height) return;
+    // Assigning keeps the QImage object itself, so contexts pointing at it stay valid.
+    w.surface = width && height ? QImage(width, height, QImage::Format_RGB32) : QImage();
+    if (!w.surface.isNull()) w.surface.fill(pfm::detail::ToQColor(c->Color()));
+    const QRect all = SurfaceRect(w);
+    w.dirty = all;
+    w.erase = all;
+    if (w.surfaceWidget) w.surfaceWidget->update();
+}
+
+void PaintPending(TWinControl* c) {
+    auto& w = ControlAccess::W(c);
+    if (!w.hasSurface || w.painting) return;
+    if (c->ComponentState() & (csLoading | csDestroying)) return;
+    const QRegion dirty = w.dirty & SurfaceRect(w);
+    const QRegion erase = w.erase & dirty;
+    w.dirty = QRegion();
+    w.erase = QRegion();
+    if (dirty.isEmpty()) return;
+    FlushCanvases(c);
+
+    w.painting = true;
+    w.paintClip = ToTRect(dirty.boundingRect());
+    if (!erase.isEmpty()) {
+        QPainter p(&w.surface);
+        const QColor bg = ToQColor(c->Color());
+        for (const QRect& r : erase) p.fillRect(r, bg);
+    }
+    {
+        SurfaceDC dc(&w.surface, TPoint{0, 0}, w.paintClip, nullptr);
+        if (w.canvas) {
+            w.canvas->FreeHandle();
+            w.canvas->SetHandle(&dc);
+        }
+        RunGuarded([&] { ControlAccess::Paint(c); });
+        if (w.canvas) w.canvas->SetHandle(nullptr);
+    }
+    const std::vector<TControl*> children = w.children;
+    for (TControl* child : children) {
+        if (std::find(w.children.begin(), w.children.end(), child) == w.children.end()) continue;
+        if (AsWin(child) || !child->Visible()) continue;
+        const TRect bounds = child->BoundsRect();
+        TRect clip = Intersect(bounds, w.paintClip);
+        if (clip.IsEmpty()) continue;
+        OffsetRect(clip, -bounds.Left, -bounds.Top);
+        SurfaceDC dc(&w.surface, TPoint{bounds.Left, bounds.Top}, clip, nullptr);
+        TControlCanvas* canvas = ControlAccess::GraphicCanvas(static_cast<TGraphicControl*>(child));
+        canvas->FreeHandle();
+        canvas->SetHandle(&dc);
+        RunGuarded([&] { ControlAccess::Paint(child); });
+        canvas->SetHandle(nullptr);
+    }
+    // Control canvases that took a context of their own during this paint let go of it now.
+    FlushCanvases(c);
+    w.painting = false;
+}
+
+void FlushRegion(TWinControl* c, const QRegion& region, bool copyOnly) {
+    auto& w = ControlAccess::W(c);
+    SurfaceWidget* sw = w.surfaceWidget;
+    if (!sw || !sw->isVisible() || region.isEmpty()) return;
+    if (w.painting || sw->InPaint()) return;  // the paint copies everything at its end
+    w.copyOnly = copyOnly;
+    sw->repaint(region);
+    w.copyOnly = false;
+    // A repaint may have swallowed pending invalid areas; ask for them again.
+    if (!w.dirty.isEmpty()) sw->update(w.dirty);
+}
+
+void FlushCanvases(TWinControl* surfaceOwner) {
+    std::vector<TControlCanvas*> todo;
+    for (const PendingCanvas& p : g_pending)
+        if (!surfaceOwner || p.owner == surfaceOwner) todo.push_back(p.canvas);
+    for (TControlCanvas* canvas : todo) canvas->FreeHandle();
+}
+
+void Unlink(TControl* child) {
+    auto& d = ControlAccess::D(child);
+    if (!d.parent) return;
+    auto& w = ControlAccess::W(d.parent);
+    w.children.erase(std::remove(w.children.begin(), w.children.end(), child), w.children.end());
+    if (w.pressTarget == child) w.pressTarget = nullptr;
+    d.parent = nullptr;
+}
+
+void ApplyTabOrder(TWinControl* root) {
+    std::vector<QWidget*> chain;
+    std::function<void(TWinControl*)> walk = [&](TWinControl* c) {
+        std::vector<TWinControl*> kids;
+        for (TControl* child : ControlAccess::W(c).children)
+            if (TWinControl* win = AsWin(child)) kids.push_back(win);
+        std::stable_sort(kids.begin(), kids.end(), [](TWinControl* a, TWinControl* b) {
+            const int ta = a->TabOrder() < 0 ? 1 << 30 : a->TabOrder();
+            const int tb = b->TabOrder() < 0 ? 1 << 30 : b->TabOrder();
+            return ta < tb;
+        });
+        for (TWinControl* k : kids) {
+            if (k->Widget() && k->Widget()->focusPolicy() != Qt::NoFocus)
+                chain.push_back(k->Widget());
+            walk(k);
+        }
+    };
+    walk(root);
+    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+}  // namespace pfm::detail
+
+using namespace pfm::detail;
+
+// ---------------------------------------------------------------------------------------------
+// TControl
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), d_(std::make_unique<ControlData>()) {
+    d_->font.OnChange = [this](TObject*) {
+        if (!d_->syncingFont) d_->parentFont = false;
+        FontChanged();
+    };
+}
+
+TControl::~TControl() {
+    if (d_->parent) {
+        TWinControl* parent = d_->parent;
+        const TRect bounds = BoundsRect();
+        const bool visible = d_->visible && !d_->windowed;
+        Unlink(this);
+        if (visible) parent->InvalidateRect(&bounds, true);
+    }
+}
+
+TWinControl* TControl::Parent() const {
+    return d_->parent;
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == d_->parent) return;
+    if (parent == this) throw pfm::EPlatformError("A control cannot be its own parent");
+    const TRect bounds = BoundsRect();
+    if (d_->parent) {
+        TWinControl* old = d_->parent;
+        Unlink(this);
+        if (d_->visible && !d_->windowed) old->InvalidateRect(&bounds, true);
+    }
+    d_->parent = parent;
+    if (!parent) return;
+    ControlAccess::W(parent).children.push_back(this);
+    if (d_->parentColor && d_->color != parent->Color()) {
+        d_->color = parent->Color();
+        ColorChanged();
+    }
+    if (d_->parentFont) {
+        d_->syncingFont = true;
+        d_->font.Assign(*parent->Font());
+        d_->syncingFont = false;
+    }
+    if (d_->visible && !d_->windowed) parent->InvalidateRect(&bounds, true);
+}
+
+int TControl::Left() const {
+    return d_->left;
+}
+int TControl::Top() const {
+    return d_->top;
+}
+int TControl::Width() const {
+    return d_->width;
+}
+int TControl::Height() const {
+    return d_->height;
+}
+void TControl::SetLeft(int left) {
+    SetBounds(left, d_->top, d_->width, d_->height);
+}
+void TControl::SetTop(int top) {
+    SetBounds(d_->left, top, d_->width, d_->height);
+}
+void TControl::SetWidth(int width) {
+    SetBounds(d_->left, d_->top, width, d_->height);
+}
+void TControl::SetHeight(int height) {
+    SetBounds(d_->left, d_->top, d_->width, height);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    auto& d = *d_;
+    if (left == d.left && top == d.top && width == d.width && height == d.height) return;
+    const bool sized = width != d.width || height != d.height;
+    const TRect old = BoundsRect();
+    d.left = left;
+    d.top = top;
+    d.width = width;
+    d.height = height;
+    if (d.parent && d.visible) {
+        const TRect now = BoundsRect();
+        d.parent->InvalidateRect(&old, true);
+        d.parent->InvalidateRect(&now, true);
+    }
+    if (sized) Resized();
+}
+
+TRect TControl::BoundsRect() const {
+    return Bounds(d_->left, d_->top, d_->width, d_->height);
+}
+int TControl::ClientWidth() const {
+    return d_->width;
+}
+int TControl::ClientHeight() const {
+    return d_->height;
+}
+void TControl::SetClientWidth(int width) {
+    SetWidth(width);
+}
+void TControl::SetClientHeight(int height) {
+    SetHeight(height);
+}
+TRect TControl::ClientRect() const {
+    return TRect{0, 0, ClientWidth(), ClientHeight()};
+}
+
+bool TControl::Visible() const {
+    return d_->visible;
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == d_->visible) return;
+    d_->visible = visible;
+    if (d_->parent) {
+        const TRect bounds = BoundsRect();
+        d_->parent->InvalidateRect(&bounds, true);
+    }
+    VisibleChanged();
+}
+
+bool TControl::Showing() const {
+    return d_->visible && d_->parent && d_->parent->Showing();
+}
+
+bool TControl::Enabled() const {
+    return d_->enabled;
+}
+
+void TControl::SetEnabled(bool enabled) {
+    if (enabled == d_->enabled) return;
+    d_->enabled = enabled;
+    EnabledChanged();
+    Invalidate();
+}
+
+TColor TControl::Color() const {
+    return d_->color;
+}
+
+void TControl::SetColor(TColor color) {
+    const bool changed = color != d_->color;
+    d_->parentColor = false;
+    if (!changed) return;
+    d_->color = color;
+    ColorChanged();
+}
+
+bool TControl::ParentColor() const {
+    return d_->parentColor;
+}
+
+void TControl::SetParentColor(bool parentColor) {
+    if (parentColor == d_->parentColor) return;
+    d_->parentColor = parentColor;
+    if (parentColor && d_->parent && d_->parent->Color() != d_->color) {
+        d_->color = d_->parent->Color();
+        ColorChanged();
+    }
+}
+
+TFont* TControl::Font() {
+    return &d_->font;
+}
+const TFont* TControl::Font() const {
+    return &d_->font;
+}
+void TControl::SetFont(const TFont& font) {
+    d_->font.Assign(font);
+}
+bool TControl::ParentFont() const {
+    return d_->parentFont;
+}
+
+void TControl::SetParentFont(bool parentFont) {
+    if (parentFont == d_->parentFont) return;
+    d_->parentFont = parentFont;
+    if (parentFont && d_->parent) {
+        d_->syncingFont = true;
+        d_->font.Assign(*d_->parent->Font());
+        d_->syncingFont = false;
+    }
+}
+
+TControlStyle TControl::ControlStyle() const {
+    return d_->style;
+}
+void TControl::SetControlStyle(TControlStyle style) {
+    d_->style = style;
+}
+
+const std::string& TControl::Caption() const {
+    return d_->caption;
+}
+
+void TControl::SetCaption(const std::string& caption) {
+    if (caption == d_->caption) return;
+    d_->caption = caption;
+    TextChanged();
+}
+
+void TControl::Invalidate() {
+    if (!d_->parent || !d_->visible) return;
+    const TRect bounds = BoundsRect();
+    d_->parent->InvalidateRect(&bounds, !(d_->style & csOpaque));
+}
+
+void TControl::Update() {
+    if (d_->parent) d_->parent->Update();
+}
+
+void TControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::Resized() {
+    if (OnResize) OnResize(this);
+}
+void TControl::ColorChanged() {
+    Invalidate();
+}
+void TControl::FontChanged() {
+    Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TControlCanvas
+
+TControlCanvas::TControlCanvas(TControl* control) : control_(control) {}
+
+TControlCanvas::~TControlCanvas() {
+    FreeHandle();
+}
+
+void TControlCanvas::FreeHandle() {
+    Forget(this);
+    if (!own_.get()) return;
+    if (HandleAllocated() && dc_ == own_.get()) SetHandle(nullptr);
+    own_.reset();  // a context outside the paint cycle flushes here
+}
+
+void TControlCanvas::CreateHandle() {
+    TWinControl* owner = nullptr;
+    TPoint origin{0, 0};
+    TRect clip{0, 0, control_->Width(), control_->Height()};
+    if (TWinControl* win = AsWin(control_); win && win->HasSurface()) {
+        owner = win;
+        clip = win->ClientRect();
+    } else {
+        owner = control_->Parent();
+        if (!owner || !owner->HasSurface())
+            throw pfm::EPlatformError("Control '" + control_->Name() + "' has no parent window");
+        origin = TPoint{control_->Left(), control_->Top()};
+    }
+    auto& w = ControlAccess::W(owner);
+    if (w.painting) {
+        // Drawn during the owner's paint (a paint handler drawing on a child's canvas): the
+        // paint clip applies, and the paint's final copy puts it on screen.
+        TRect paint = w.paintClip;
+        OffsetRect(paint, -origin.X, -origin.Y);
+        clip = Intersect(clip, paint);
+        own_ = DCHandle(std::make_unique<SurfaceDC>(&w.surface, origin, clip, nullptr));
+    } else {
+        QRegion area(QRect(origin.X + clip.Left, origin.Y + clip.Top, clip.Width(), clip.Height()));
+        own_ = DCHandle(std::make_unique<SurfaceDC>(
+            &w.surface, origin, clip,
+            [owner, sw = QPointer<QWidget>(w.surfaceWidget.data()), area] {
+                if (sw) FlushRegion(owner, area, true);
+            }));
+        PostFlush();
+    }
+    g_pending.push_back(PendingCanvas{this, owner});
+    SetHandle(own_.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGraphicControl
+
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TControl(AOwner), canvas_(std::make_unique<TControlCanvas>(this)) {}
+
+TGraphicControl::~TGraphicControl() {
+    canvas_->FreeHandle();
+    SetParent(nullptr);
+}
+
+TCanvas* TGraphicControl::Canvas() {
+    return canvas_.get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TWinControl
+
+TWinControl::TWinControl(TComponent* AOwner) : TWinControl(AOwner, nullptr, nullptr, true) {}
+
+TWinControl::TWinControl(TComponent* AOwner, QWidget* widget, QWidget* client, bool surface)
+    : TControl(AOwner), w_(std::make_unique<WinControlData>()) {
+    ControlAccess::D(this).windowed = true;
+    if (!widget) {
+        auto* sw = new SurfaceWidget(this, nullptr);
+        widget = sw;
+        client = sw;
+        w_->surfaceWidget = sw;
+        w_->hasSurface = true;
+    } else if (surface && client) {
+        w_->surfaceWidget = static_cast<SurfaceWidget*>(client);
+        w_->hasSurface = true;
+    }
+    w_->widget = widget;
+    w_->client = client ? client : widget;
+    if (w_->hasSurface) ResizeSurface(this, 0, 0);
+}
+
+QWidget* TWinControl::NewSurfaceWidget(QWidget* parent) {
+    auto* sw = new SurfaceWidget(this, parent);
+    w_->surfaceWidget = sw;
+    w_->client = sw;
+    w_->hasSurface = true;
+    ResizeSurface(this, 0, 0);
+    return sw;
+}
+
+TWinControl::~TWinControl() {
+    // Child controls go with their parent, the last one first.
+    while (!w_->children.empty()) {
+        TControl* child = w_->children.back();
+        Unlink(child);
+        delete child;
+    }
+    FlushCanvases(this);
+    if (ControlAccess::D(this).parent) Unlink(this);
+    if (w_->surfaceWidget) w_->surfaceWidget->Detach();
+    delete w_->widget.data();
+}
+
+int TWinControl::ControlCount() const {
+    return int(w_->children.size());
+}
+
+TControl* TWinControl::Controls(int index) const {
+    if (index < 0 || index >= int(w_->children.size())) return nullptr;
+    return w_->children[std::size_t(index)];
+}
+
+int TWinControl::TabOrder() const {
+    return w_->tabOrder;
+}
+void TWinControl::SetTabOrder(int order) {
+    w_->tabOrder = order;
+}
+bool TWinControl::TabStop() const {
+    return w_->tabStop;
+}
+
+void TWinControl::SetTabStop(bool tabStop) {
+    w_->tabStop = tabStop;
+    if (!w_->widget || w_->isForm) return;
+    w_->widget->setFocusPolicy(tabStop          ? Qt::StrongFocus
+                               : w_->clickFocus ? Qt::ClickFocus
+                                                : Qt::NoFocus);
+}
+
+bool TWinControl::Focused() const {
+    return w_->widget && w_->widget->hasFocus();
+}
+
+bool TWinControl::CanFocus() const {
+    return w_->widget && Visible() && Enabled() && w_->widget->focusPolicy() != Qt::NoFocus;
+}
+
+void TWinControl::SetFocus() {
+    if (!w_->widget) return;
+    if (!CanFocus()) throw pfm::EPlatformError("Cannot focus a disabled or invisible window");
+    w_->widget->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* TWinControl::Widget() const {
+    return w_->widget;
+}
+QWidget* TWinControl::ClientWidget() const {
+    return w_->client;
+}
+bool TWinControl::HasSurface() const {
+    return w_->hasSurface;
+}
+
+QImage& TWinControl::Surface() {
+    if (!w_->hasSurface) throw pfm::EPlatformError("Control '" + Name() + "' has no surface");
+    return w_->surface;
+}
+
+void TWinControl::InvalidateRect(const TRect* rect, bool erase) {
+    if (!w_->hasSurface) {
+        if (w_->widget) w_->widget->update();
+        return;
+    }
+    const QRect all = SurfaceRect(*w_);
+    const QRect r = rect ? ToQRect(*rect) & all : all;
+    if (r.isEmpty()) return;
+    w_->dirty += r;
+    if (erase) w_->erase += r;
+    if (w_->surfaceWidget) w_->surfaceWidget->update(r);
+}
+
+void TWinControl::Invalidate() {
+    InvalidateRect(nullptr, !(ControlStyle() & csOpaque));
+}
+
+void TWinControl::Update() {
+    FlushCanvases(this);
+    if (!w_->hasSurface) {
+        if (w_->widget && w_->widget->isVisible()) w_->widget->repaint();
+        return;
+    }
+    const QRegion region = w_->dirty;
+    PaintPending(this);
+    if (w_->dirty.isEmpty()) FlushRegion(this, region, false);
+}
+
+void TWinControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    auto& d = ControlAccess::D(this);
+    if (left == d.left && top == d.top && width == d.width && height == d.height) return;
+    const bool sized = width != d.width || height != d.height;
+    d.left = left;
+    d.top = top;
+    d.width = width;
+    d.height = height;
+    if (w_->widget) w_->widget->setGeometry(left, top, width, height);
+    if (sized && w_->hasSurface && w_->client == w_->widget) ResizeSurface(this, width, height);
+    if (sized) Resized();
+}
+
+void TWinControl::SetVisible(bool visible) {
+    auto& d = ControlAccess::D(this);
+    if (visible == d.visible) return;
+    d.visible = visible;
+    if (w_->widget && w_->widget->parentWidget()) w_->widget->setVisible(visible);
+    VisibleChanged();
+}
+
+bool TWinControl::Showing() const {
+    return w_->widget && w_->widget->isVisible();
+}
+
+void TWinControl::SetEnabled(bool enabled) {
+    auto& d = ControlAccess::D(this);
+    if (enabled == d.enabled) return;
+    d.enabled = enabled;
+    EnabledChanged();
+}
+
+void TWinControl::SetParent(TWinControl* parent) {
+    if (parent == Parent()) return;
+    TControl::SetParent(parent);
+    if (!w_->widget) return;
+    w_->widget->setParent(parent ? parent->ClientWidget() : nullptr);
+    auto& d = ControlAccess::D(this);
+    w_->widget->setGeometry(d.left, d.top, d.width, d.height);
+    if (parent) {
+        w_->widget->raise();
+        w_->widget->setVisible(d.visible);
+    }
+    ApplyFont();
+}
+
+void TWinControl::FontChanged() {
+    TControl::FontChanged();
+    ApplyFont();
+    for (TControl* child : w_->children) {
+        auto& cd = ControlAccess::D(child);
+        if (!cd.parentFont) continue;
+        cd.syncingFont = true;
+        cd.font.Assign(*Font());
+        cd.syncingFont = false;
+    }
+}
+
+void TWinControl::ColorChanged() {
+    TControl::ColorChanged();
+    for (TControl* child : w_->children) {
+        auto& cd = ControlAccess::D(child);
+        if (!cd.parentColor || cd.color == Color()) continue;
+        cd.color = Color();
+        child->ColorChanged();
+    }
+}
+
+void TWinControl::EnabledChanged() {
+    if (w_->widget) w_->widget->setEnabled(Enabled());
+}
+
+void TWinControl::ApplyFont() {
+    if (w_->hasSurface || !w_->widget) return;
+    w_->widget->setFont(Font()->ToQFont());
+    QPalette pal = w_->widget->palette();
+    const QColor text = ToQColor(Font()->Color());
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::ButtonText, text);
+    pal.setColor(QPalette::Text, text);
+    w_->widget->setPalette(pal);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomControl
+
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TWinControl(AOwner), canvas_(std::make_unique<TControlCanvas>(this)) {
+    ControlAccess::W(this).canvas = canvas_.get();
+}
+
+TCustomControl::~TCustomControl() {
+    canvas_->FreeHandle();
+    ControlAccess::W(this).canvas = nullptr;
+}
+
+TCanvas* TCustomControl::Canvas() {
+    return canvas_.get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device contexts of windows
+
+DCHandle GetDC(TWinControl* control) {
+    if (!control || !control->HasSurface())
+        throw pfm::EPlatformError("No device context for this window");
+    FlushCanvases(control);
+    auto& w = ControlAccess::W(control);
+    const TRect clip = control->ClientRect();
+    QPointer<QWidget> sw(w.surfaceWidget.data());
+    return DCHandle(
+        std::make_unique<SurfaceDC>(&w.surface, TPoint{0, 0}, clip, [control, sw, clip] {
+            if (sw) FlushRegion(control, QRegion(ToQRect(clip)), true);
+        }));
+}
+
+int ReleaseDC(TWinControl*, DCHandle& dc) {
+    dc.reset();
+    return 1;
+}
+
+TForm* GetParentForm(TControl* control) {
+    while (control) {
+        if (auto* form = dynamic_cast<TForm*>(control)) return form;
+        control = control->Parent();
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursors
+
+struct CursorObject {
+    Qt::CursorShape shape;
+};
+
+namespace {
+const CursorObject kArrow{Qt::ArrowCursor}, kIBeam{Qt::IBeamCursor}, kWait{Qt::WaitCursor},
+    kCross{Qt::CrossCursor}, kAppStarting{Qt::BusyCursor};
+HCURSOR g_cursor = &kArrow;
+
+// The cursor change must reach the X server before a long computation starts.
+void FlushWindowSystem() {
+    auto* app = qGuiApp;
+    if (!app || QGuiApplication::platformName() != "xcb") return;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return;
+    using FlushFn = int (*)(void*);
+    static auto flush = reinterpret_cast<FlushFn>(dlsym(RTLD_DEFAULT, "xcb_flush"));
+    if (flush && x11->connection()) flush(x11->connection());
+}
+}  // namespace
+
+HCURSOR LoadCursor(std::nullptr_t, int id) {
+    switch (id) {
+        case IDC_ARROW:
+            return &kArrow;
+        case IDC_IBEAM:
+            return &kIBeam;
+        case IDC_WAIT:
+            return &kWait;
+        case IDC_CROSS:
+            return &kCross;
+        case IDC_APPSTARTING:
+            return &kAppStarting;
+        default:
+            return nullptr;
+    }
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    const HCURSOR previous = g_cursor;
+    g_cursor = cursor;
+    if (!qGuiApp || cursor == previous) return previous;
+    if (cursor == &kArrow) {
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    } else {
+        const QCursor qc(cursor ? cursor->shape : Qt::BlankCursor);
+        if (QGuiApplication::overrideCursor())
+            QGuiApplication::changeOverrideCursor(qc);
+        else
+            QGuiApplication::setOverrideCursor(qc);
+    }
+    FlushWindowSystem();
+    return previous;
+}
+
+HCURSOR GetCursor() {
+    return g_cursor;
+}

@@ -1,0 +1,377 @@
+#include "StdCtrls.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <algorithm>
+
+#include "ControlPrivate.h"
+#include "Errors.h"
+#include "Forms.h"
+
+using pfm::detail::ControlAccess;
+
+namespace {
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TButton
+
+TButton::TButton(TComponent* AOwner) : TButton(AOwner, new QPushButton) {}
+
+TButton::TButton(TComponent* AOwner, QPushButton* button) : TWinControl(AOwner, button) {
+    button->setAutoDefault(false);
+    ControlAccess::W(this).clickFocus = true;
+    SetTabStop(true);
+    Connect();
+    SetBounds(0, 0, 75, 25);
+}
+
+void TButton::Connect() {
+    QPushButton* button = Button();
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [this] { RunGuarded([this] { Click(); }); });
+}
+
+QPushButton* TButton::Button() const {
+    return static_cast<QPushButton*>(Widget());
+}
+
+void TButton::SetDefault(bool isDefault) {
+    default_ = isDefault;
+    Button()->setDefault(isDefault);
+}
+
+void TButton::SetCancel(bool isCancel) {
+    cancel_ = isCancel;
+}
+
+void TButton::Click() {
+    if (TForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
+    TWinControl::Click();
+}
+
+void TButton::TextChanged() {
+    Button()->setText(Q(Caption()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMemo
+
+// The memo's text as lines: every line ends with a line break, the way lines added to an
+// empty memo leave it; a missing final break still ends the last line.
+class TMemo::MemoLines : public TStrings {
+  public:
+    explicit MemoLines(TMemo* memo) : memo_(memo) {}
+
+    int Count() const override { return int(Read().size()); }
+    std::string Get(int index) const override {
+        const auto lines = Read();
+        CheckIndex(index, int(lines.size()));
+        return lines[std::size_t(index)];
+    }
+    void Set(int index, const std::string& s) override {
+        auto lines = Read();
+        CheckIndex(index, int(lines.size()));
+        lines[std::size_t(index)] = s;
+        Write(lines, index, true);
+    }
+    void Insert(int index, const std::string& s) override {
+        auto lines = Read();
+        CheckIndex(index, int(lines.size()) + 1);
+        lines.insert(lines.begin() + index, s);
+        // After an append the caret stands on the empty line below, as in the classic memo.
+        if (index == int(lines.size()) - 1)
+            Write(lines, int(lines.size()), false);
+        else
+            Write(lines, index, true);
+    }
+    void Delete(int index) override {
+        auto lines = Read();
+        CheckIndex(index, int(lines.size()));
+        lines.erase(lines.begin() + index);
+        Write(lines, index, false);
+    }
+    void Clear() override { Write({}, 0, false); }
+    std::string Text() const override { return memo_->Edit()->toPlainText().toStdString(); }
+    void SetText(const std::string& text) override { memo_->Edit()->setPlainText(Q(text)); }
+
+  private:
+    std::vector<std::string> Read() const {
+        const std::string text = memo_->Edit()->toPlainText().toStdString();
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+    void Write(const std::vector<std::string>& lines, int caretLine, bool caretAtLineEnd) {
+        std::string text;
+        for (const auto& l : lines) text += l + '\n';
+        QPlainTextEdit* edit = memo_->Edit();
+        edit->setPlainText(Q(text));
+        QTextBlock block = edit->document()->findBlockByNumber(caretLine);
+        if (!block.isValid()) block = edit->document()->lastBlock();
+        QTextCursor cursor(block);
+        if (caretAtLineEnd) cursor.movePosition(QTextCursor::EndOfBlock);
+        edit->setTextCursor(cursor);
+        edit->ensureCursorVisible();
+    }
+    TMemo* memo_;
+};
+
+TMemo::TMemo(TComponent* AOwner)
+    : TWinControl(AOwner, new QPlainTextEdit), lines_(std::make_unique<MemoLines>(this)) {
+    ControlAccess::W(this).clickFocus = true;
+    SetTabStop(true);
+    SetScrollBars(ssNone);
+    SetWordWrap(true);
+    SetWantTabs(false);
+    SetSunken(true);
+    SetBounds(0, 0, 185, 89);
+}
+
+TMemo::~TMemo() = default;
+
+QPlainTextEdit* TMemo::Edit() const {
+    return static_cast<QPlainTextEdit*>(Widget());
+}
+TStrings* TMemo::Lines() {
+    return lines_.get();
+}
+std::string TMemo::Text() const {
+    return Edit()->toPlainText().toStdString();
+}
+void TMemo::SetText(const std::string& text) {
+    Edit()->setPlainText(Q(text));
+}
+bool TMemo::ReadOnly() const {
+    return Edit()->isReadOnly();
+}
+void TMemo::SetReadOnly(bool readOnly) {
+    Edit()->setReadOnly(readOnly);
+}
+
+void TMemo::SetScrollBars(TScrollStyle style) {
+    scrollBars_ = style;
+    const bool v = style == ssVertical || style == ssBoth;
+    const bool h = style == ssHorizontal || style == ssBoth;
+    Edit()->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Edit()->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TMemo::SetWordWrap(bool wrap) {
+    wordWrap_ = wrap;
+    Edit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TMemo::SetWantTabs(bool want) {
+    wantTabs_ = want;
+    Edit()->setTabChangesFocus(!want);
+}
+
+void TMemo::SetSunken(bool sunken) {
+    sunken_ = sunken;
+    Edit()->setFrameStyle(sunken ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TScrollBar
+
+TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner, new QScrollBar(Qt::Horizontal)) {
+    ControlAccess::W(this).clickFocus = true;
+    SetTabStop(true);
+    Apply();
+    QObject::connect(Bar(), &QScrollBar::valueChanged, Bar(), [this](int value) {
+        if (applying_ || value == position_) return;
+        position_ = value;
+        RunGuarded([this] {
+            if (OnChange) OnChange(this);
+        });
+    });
+    SetBounds(0, 0, 121, 16);
+}
+
+QScrollBar* TScrollBar::Bar() const {
+    return static_cast<QScrollBar*>(Widget());
+}
+
+void TScrollBar::Apply() {
+    applying_ = true;
+    Bar()->setOrientation(kind_ == sbHorizontal ? Qt::Horizontal : Qt::Vertical);
+    Bar()->setRange(min_, max_);
+    Bar()->setValue(position_);
+    Bar()->setSingleStep(smallChange_);
+    Bar()->setPageStep(largeChange_);
+    applying_ = false;
+}
+
+void TScrollBar::SetKind(TScrollBarKind kind) {
+    kind_ = kind;
+    Apply();
+}
+
+void TScrollBar::SetParams(int position, int min, int max) {
+    if (max < min) max = min;
+    position = std::clamp(position, min, max);
+    const bool changed = position != position_;
+    min_ = min;
+    max_ = max;
+    position_ = position;
+    Apply();
+    if (changed && OnChange) OnChange(this);
+}
+
+void TScrollBar::SetMin(int min) {
+    SetParams(position_, min, std::max(max_, min));
+}
+void TScrollBar::SetMax(int max) {
+    SetParams(position_, std::min(min_, max), max);
+}
+void TScrollBar::SetPosition(int position) {
+    SetParams(position, min_, max_);
+}
+
+void TScrollBar::SetSmallChange(int step) {
+    smallChange_ = step;
+    Apply();
+}
+
+void TScrollBar::SetLargeChange(int step) {
+    largeChange_ = step;
+    Apply();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TRadioButton
+
+namespace {
+// A radio button whose check state only the control sets: a click asks the control.
+class RadioWidget : public QRadioButton {
+  protected:
+    void nextCheckState() override {}
+};
+}  // namespace
+
+TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new RadioWidget) {
+    Radio()->setAutoExclusive(false);
+    ControlAccess::W(this).clickFocus = true;
+    SetTabStop(false);
+    QObject::connect(Radio(), &QRadioButton::clicked, Radio(),
+                     [this] { RunGuarded([this] { SetChecked(true); }); });
+    SetBounds(0, 0, 113, 17);
+}
+
+QRadioButton* TRadioButton::Radio() const {
+    return static_cast<QRadioButton*>(Widget());
+}
+
+void TRadioButton::SetChecked(bool checked) {
+    if (checked == checked_) return;
+    checked_ = checked;
+    {
+        QSignalBlocker block(Radio());
+        Radio()->setChecked(checked);
+    }
+    SetTabStop(checked);
+    if (!checked) return;
+    if (TWinControl* parent = Parent()) {
+        for (int i = 0; i < parent->ControlCount(); ++i)
+            if (auto* other = dynamic_cast<TRadioButton*>(parent->Controls(i));
+                other && other != this)
+                other->SetChecked(false);
+    }
+    Click();
+}
+
+void TRadioButton::TextChanged() {
+    Radio()->setText(Q(Caption()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGroupBox
+
+TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, new QGroupBox) {
+    SetControlStyle(ControlStyle() | csAcceptsControls);
+    SetBounds(0, 0, 185, 105);
+}
+
+void TGroupBox::TextChanged() {
+    static_cast<QGroupBox*>(Widget())->setTitle(Q(Caption()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLabel
+
+TLabel::TLabel(TComponent* AOwner) : TWinControl(AOwner, new QLabel) {
+    Label()->setTextFormat(Qt::PlainText);
+    Label()->setFocusPolicy(Qt::NoFocus);
+    SetBounds(0, 0, 65, 17);
+    SetAlignment(taLeftJustify);
+    ColorChanged();
+}
+
+QLabel* TLabel::Label() const {
+    return static_cast<QLabel*>(Widget());
+}
+
+void TLabel::SetAlignment(TAlignment alignment) {
+    alignment_ = alignment;
+    Qt::Alignment a = Qt::AlignTop;
+    a |= alignment == taCenter         ? Qt::AlignHCenter
+         : alignment == taRightJustify ? Qt::AlignRight
+                                       : Qt::AlignLeft;
+    Label()->setAlignment(a);
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    AdjustBounds();
+}
+
+void TLabel::SetTransparent(bool transparent) {
+    transparent_ = transparent;
+    ColorChanged();
+}
+
+void TLabel::AdjustBounds() {
+    if (!autoSize_ || (ComponentState() & csDestroying)) return;
+    const QFontMetrics metrics(Font()->ToQFont());
+    SetBounds(Left(), Top(), metrics.horizontalAdvance(Q(Caption())), metrics.height());
+}
+
+void TLabel::TextChanged() {
+    Label()->setText(Q(Caption()));
+    AdjustBounds();
+}
+
+void TLabel::Loaded() {
+    TWinControl::Loaded();
+    AdjustBounds();
+}
+
+void TLabel::FontChanged() {
+    TWinControl::FontChanged();
+    AdjustBounds();
+}
+
+void TLabel::ColorChanged() {
+    TWinControl::ColorChanged();
+    Label()->setAutoFillBackground(!transparent_);
+    QPalette pal = Label()->palette();
+    pal.setColor(QPalette::Window, pfm::detail::ToQColor(Color()));
+    Label()->setPalette(pal);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Small helpers for the platform's headless tests.
+#include <QCoreApplication>
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "Forms.h"
+#include "TestHooks.h"
+
+// A form built in code, as the program's forms are.
+class TTestForm : public TForm {
+  public:
+    explicit TTestForm(TComponent* owner = nullptr, int w = 200, int h = 100) : TForm(owner) {
+        SetBorderStyle(bsSingle);
+        SetClientSize(w, h);
+    }
+};
+
+inline void Pump() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+inline COLORREF PixelAt(const QImage& image, int x, int y) {
+    const QRgb p = image.pixel(x, y);
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+// Records every message box and answers IDOK.
+struct MessageBoxLog {
+    std::vector<pfm::testing::MessageBoxCall> calls;
+    pfm::testing::ScopedMessageBoxHandler scope{[this](const pfm::testing::MessageBoxCall& c) {
+        calls.push_back(c);
+        return IDOK;
+    }};
+};
