@@ -23,6 +23,10 @@ TCellLines cellLines{};
 
 // Line kinds: 0-10 a live line whose computer-minus-human difference is kind - 5, kDeadKind a
 // dead line, kOddKind counters that valid play never produces.
+constexpr int kHumanFiveKind = 0;
+constexpr int kHumanFourKind = 1;
+constexpr int kCompFourKind = 9;
+constexpr int kCompFiveKind = 10;
 constexpr int kDeadKind = 11;
 constexpr int kOddKind = 12;
 constexpr int kKindCount = 13;
@@ -62,53 +66,46 @@ inline int KindOfLine(const TLineState& s) {
     return KindOf(s.CompCount, s.HumanCount);
 }
 
+// What one live line whose difference, from the evaluated side's point of view, is d adds to
+// the value; the growing amounts advance as they are used.
+std::uint32_t LineTerm(int d, std::uint32_t& own3, std::uint32_t& own2, std::uint32_t& opp3) {
+    std::uint32_t term = 0;
+    switch (d) {
+        case 4:
+            return WeightOwn4;
+        case 3:
+            term = own3, own3 *= 2;
+            return term;
+        case 2:
+            term = own2, own2 *= 2;
+            return term;
+        case 1:
+            return WeightOwn1;
+        case 0:
+            return WeightEmpty;
+        case -1:
+            return WeightOpp1;
+        case -2:
+            return WeightOpp2;
+        case -3:
+            term = opp3, opp3 *= 3;
+            return term;
+        case -4:
+            return WeightOpp4;
+        default:
+            return 0;  // only on an occupied cell
+    }
+}
+
 void BuildTables() {
     for (int c = 0; c <= 5; ++c)
         for (int h = 0; h <= 5; ++h) kindTable[c][h] = static_cast<std::uint8_t>(KindOf(c, h));
     for (int side = 0; side < 2; ++side) {
         for (int kind = 0; kind < kKindCount; ++kind) {
-            // Difference from the evaluated side's point of view.
-            int d = kind - 5;
-            if (side == kHuman) d = -d;
+            const int d = side == kComp ? kind - 5 : 5 - kind;
             std::uint32_t own3 = WeightOwn3, own2 = WeightOwn2, opp3 = WeightOpp3;
             for (int n = 0; n <= kMaxLinesPerCell; ++n) {
-                std::uint32_t term = 0;
-                if (kind < kDeadKind) {
-                    switch (d) {
-                        case 4:
-                            term = WeightOwn4;
-                            break;
-                        case 3:
-                            term = own3;
-                            own3 *= 2;
-                            break;
-                        case 2:
-                            term = own2;
-                            own2 *= 2;
-                            break;
-                        case 1:
-                            term = WeightOwn1;
-                            break;
-                        case 0:
-                            term = WeightEmpty;
-                            break;
-                        case -1:
-                            term = WeightOpp1;
-                            break;
-                        case -2:
-                            term = WeightOpp2;
-                            break;
-                        case -3:
-                            term = opp3;
-                            opp3 *= 3;
-                            break;
-                        case -4:
-                            term = WeightOpp4;
-                            break;
-                        default:
-                            break;
-                    }
-                }
+                const std::uint32_t term = kind < kDeadKind ? LineTerm(d, own3, own2, opp3) : 0;
                 addTerm[side][kind][n] = static_cast<std::uint16_t>(term);
             }
         }
@@ -150,7 +147,18 @@ inline void Reclassify(int line) {
 }
 
 inline int FiveCount() {
-    return kindCount[0] + kindCount[10];
+    return kindCount[kHumanFiveKind] + kindCount[kCompFiveKind];
+}
+
+inline int FourKind(int side) {
+    return side == kComp ? kCompFourKind : kHumanFourKind;
+}
+
+// How many of the empty cell's lines the side's stone would kill: the live lines that hold only
+// the other side's stones.
+inline int LinesKilled(const std::uint8_t* kinds, int side) {
+    return side == kComp ? kinds[1] + kinds[2] + kinds[3] + kinds[4]
+                         : kinds[6] + kinds[7] + kinds[8] + kinds[9];
 }
 inline int LiveCount() {
     return kLineCount - kindCount[kDeadKind] - kindCount[kOddKind];
@@ -160,20 +168,14 @@ inline int LiveCount() {
 // already stands, the stone completes one, or it kills the last live lines.
 inline bool StoneEndsGame(int cell, int side) {
     if (FiveCount() != 0) return true;
-    const std::uint8_t* k = cellKindCount[cell];
-    if (side == kComp) {
-        if (k[9] != 0) return true;
-        return LiveCount() == k[1] + k[2] + k[3] + k[4];
-    }
-    if (k[1] != 0) return true;
-    return LiveCount() == k[6] + k[7] + k[8] + k[9];
+    const std::uint8_t* kinds = cellKindCount[cell];
+    return kinds[FourKind(side)] != 0 || LiveCount() == LinesKilled(kinds, side);
 }
 
 // Whether no empty cell can end the game for the side: no five, no line with four of the
 // side's stones, and more live lines than one stone can kill.
 inline bool NoStoneEndsGame(int side) {
-    return FiveCount() == 0 && kindCount[side == kComp ? 9 : 1] == 0 &&
-           LiveCount() > kMaxLinesPerCell;
+    return FiveCount() == 0 && kindCount[FourKind(side)] == 0 && LiveCount() > kMaxLinesPerCell;
 }
 
 void Place(int cell, bool computer) {
@@ -209,47 +211,15 @@ void Remove(int cell, bool computer) {
     RebuildCell(cell);
 }
 
+// EvaluateCell straight from the line table, for occupied cells.
 std::uint16_t LiteralEvaluate(int cell, bool computer) {
     std::uint32_t own3 = WeightOwn3, own2 = WeightOwn2, opp3 = WeightOpp3, total = 0;
     for (std::uint16_t line : cellLines[cell]) {
         if (line == 0) break;
         const TLineState& s = lineTable[line];
         if (s.Dead != 0) continue;
-        int d = computer ? s.CompCount - s.HumanCount : s.HumanCount - s.CompCount;
-        switch (d) {
-            case 4:
-                total += WeightOwn4;
-                break;
-            case 3:
-                total += own3;
-                own3 *= 2;
-                break;
-            case 2:
-                total += own2;
-                own2 *= 2;
-                break;
-            case 1:
-                total += WeightOwn1;
-                break;
-            case 0:
-                total += WeightEmpty;
-                break;
-            case -1:
-                total += WeightOpp1;
-                break;
-            case -2:
-                total += WeightOpp2;
-                break;
-            case -3:
-                total += opp3;
-                opp3 *= 3;
-                break;
-            case -4:
-                total += WeightOpp4;
-                break;
-            default:
-                break;
-        }
+        const int d = computer ? s.CompCount - s.HumanCount : s.HumanCount - s.CompCount;
+        total += LineTerm(d, own3, own2, opp3);
     }
     return static_cast<std::uint16_t>(total);
 }
@@ -367,12 +337,12 @@ std::int32_t LeafScore(int side) {
 // empty cells on the cell's lines are brought forward, read, and put back.
 std::int32_t LeafScoreAfter(int cell, int side) {
     const int other = side ^ 1;
-    const std::uint8_t* k = cellKindCount[cell];
-    // After the stone: no five (the caller checked), the other side's fours through the cell
-    // are dead, and so are the lines the stone kills.
-    const int otherFour = other == kComp ? 9 : 1;
-    const int killed = side == kComp ? k[1] + k[2] + k[3] + k[4] : k[6] + k[7] + k[8] + k[9];
-    if (kindCount[otherFour] != k[otherFour] || LiveCount() - killed <= kMaxLinesPerCell) {
+    const std::uint8_t* kinds = cellKindCount[cell];
+    // NoStoneEndsGame(other) after the stone: there is no five (the caller checked), the other
+    // side's fours through the cell are dead, and so are the other lines the stone kills.
+    const int otherFour = FourKind(other);
+    if (kindCount[otherFour] != kinds[otherFour] ||
+        LiveCount() - LinesKilled(kinds, side) <= kMaxLinesPerCell) {
         Place(cell, side == kComp);
         const std::int32_t score = LeafScore(other);
         Remove(cell, side == kComp);
@@ -389,7 +359,7 @@ std::int32_t LeafScoreAfter(int cell, int side) {
     int savedCount = 0;
     std::uint64_t touched[4] = {};
 
-    const std::uint16_t ownValue = value[cell];
+    const std::uint16_t valueOfCell = value[cell];
     value[cell] = 0;
     const std::uint16_t* lines = cellLines[cell].data();
     for (int i = 0, n = cellLineCount[cell]; i < n; ++i) {
@@ -421,7 +391,7 @@ std::int32_t LeafScoreAfter(int cell, int side) {
         value[saved[i].cell] = saved[i].value;
         std::copy_n(saved[i].counts, kKindRow, cellKindCount[saved[i].cell]);
     }
-    value[cell] = ownValue;
+    value[cell] = valueOfCell;
     return score;
 }
 
