@@ -1,0 +1,337 @@
+// The about box: its layout, the credits loop, and the download page as written to disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CustCtrl.h"
+#include "Packager.h"
+#include "TestHooks.h"
+#include "Unit2.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A font's expected settings.
+struct FontIs {
+    std::string name;
+    int height;
+    TFontStyles style;
+    TColor color;
+};
+void ExpectFont(const TFont& font, const FontIs& want) {
+    EXPECT_EQ(font.Name(), want.name);
+    EXPECT_EQ(font.Height(), want.height);
+    EXPECT_EQ(font.Style(), want.style);
+    EXPECT_EQ(font.Color(), want.color);
+}
+
+class AboutBoxTest : public ::testing::Test {
+  protected:
+    void SetUp() override { box = std::make_unique<TAboutBox>(nullptr); }
+    std::unique_ptr<TAboutBox> box;
+};
+
+TEST_F(AboutBoxTest, LayoutAsDescribed) {
+    EXPECT_EQ(box->Name(), "AboutBox");
+    EXPECT_EQ(box->Caption(), "About");
+    EXPECT_EQ(box->BorderStyle(), bsDialog);
+    EXPECT_EQ(box->BorderIcons(), biSystemMenu);
+    EXPECT_EQ(box->Position(), poScreenCenter);
+    EXPECT_EQ(box->ClientWidth(), 456);
+    EXPECT_EQ(box->ClientHeight(), 208);
+    ExpectFont(*box->Font(), {"System", 16, 0, clWindowText});
+    EXPECT_EQ(box->ActiveControl(), box->OKButton);
+
+    // Declaration order is creation order.
+    const char* names[] = {"OKButton", "Timer1", "SecretPanel1", "Button1"};
+    ASSERT_EQ(box->ComponentCount(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(box->Components(i)->Name(), names[i]);
+
+    struct Place {
+        TWinControl* control;
+        int left, top, width, height, tabOrder;
+    } places[] = {
+        {box->OKButton, 325, 168, 96, 27, 0},
+        {box->SecretPanel1, 8, 8, 441, 147, 1},
+        {box->Button1, 24, 168, 209, 27, 2},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.control->Name());
+        EXPECT_EQ(p.control->Parent(), box.get());
+        EXPECT_EQ(p.control->BoundsRect(), Bounds(p.left, p.top, p.width, p.height));
+        EXPECT_EQ(p.control->TabOrder(), p.tabOrder);
+    }
+
+    TBitBtn& ok = *box->OKButton;
+    EXPECT_EQ(ok.Kind(), bkOK);
+    EXPECT_EQ(ok.Caption(), "OK");
+    EXPECT_TRUE(ok.Default());
+    EXPECT_EQ(ok.ModalResult(), mrOk);
+    EXPECT_EQ(ok.Margin(), 2);
+    ExpectFont(*ok.Font(), {"MS Sans Serif", 15, fsBold, clBlack});
+
+    TSecretPanel& panel = *box->SecretPanel1;
+    EXPECT_EQ(panel.BevelOuter(), bvRaised);
+    EXPECT_EQ(panel.BevelInner(), bvLowered);
+    EXPECT_EQ(panel.BevelWidth(), 1);
+    EXPECT_EQ(panel.BorderWidth(), 0);
+    EXPECT_EQ(panel.Color(), clBtnFace);
+    ExpectFont(*panel.Font(), {"System", 13, fsBold | fsItalic, clMaroon});
+    EXPECT_TRUE(panel.Glyph()->Empty());
+    EXPECT_EQ(panel.GlyphLayout(), glGlyphLeft);
+    EXPECT_FALSE(panel.Active());
+
+    EXPECT_EQ(box->Button1->Caption(), "Download latest version...");
+    EXPECT_TRUE(box->Button1->ParentFont());
+    ExpectFont(*box->Button1->Font(), {"System", 16, 0, clWindowText});
+
+    EXPECT_EQ(box->Timer1->Interval(), 1000u);
+    EXPECT_TRUE(box->Timer1->Enabled());
+    EXPECT_TRUE(box->Timer1->Running());
+}
+
+TEST_F(AboutBoxTest, CreditsHold57Lines) {
+    const TStrings& lines = *box->SecretPanel1->Lines();
+    ASSERT_EQ(lines.Count(), 57);
+    const std::string sep(23, '_');
+    using namespace Packager;
+    const std::pair<int, std::string> fixed[] = {
+        {5, "P E N T I X"},
+        {7, "Japanese national game"},
+        {9, "version 2.1 for Windows 95"},
+        {11, std::string("designed by ") + DesignerName},
+        {13, "&"},
+        {15, DevelopmentToolLine},
+        {17, sep},
+        {19, DesignerOrganisation[0]},
+        {20, DesignerOrganisation[1]},
+        {21, DesignerOrganisation[2]},
+        {23, "E-mail:"},
+        {24, DesignerEmail},
+        {26, sep},
+        {28, "Credits:"},
+        {30, "Animation"},
+        {31, Animator},
+        {33, ComponentsHeading},
+        {34, ComponentsAuthor},
+        {36, sep},
+        {38, DistributorHeading},
+        {40, DistributorCopyright},
+        {42, DistributorContact},
+        {43, DistributorAddress[0]},
+        {44, DistributorAddress[1]},
+        {45, DistributorAddress[2]},
+        {47, "WWW:"},
+        {48, DistributorWeb},
+        {50, "E-mail:"},
+        {51, DistributorEmail},
+        {53, "Tel./Fax:"},
+        {54, DistributorTelFax},
+        {56, sep},
+    };
+    std::vector<std::string> expected(57);
+    for (const auto& [line, text] : fixed) expected[line - 1] = text;
+    EXPECT_EQ(lines.ToVector(), expected);
+    // The development tool's line ends in exactly two spaces.
+    const std::string tool = lines.Get(14);
+    ASSERT_GE(tool.size(), 3u);
+    EXPECT_EQ(tool.substr(tool.size() - 2), "  ");
+    EXPECT_NE(tool[tool.size() - 3], ' ');
+}
+
+TEST_F(AboutBoxTest, PanelTextArea) {
+    box->SecretPanel1->SetActive(true);
+    EXPECT_EQ(box->SecretPanel1->TextRect(), Rect(8, 5, 436, 142));
+}
+
+// The first run starts when the dialog is shown, from the first line.
+TEST_F(AboutBoxTest, ShowingStartsTheCredits) {
+    bool activeWhenShown = false;
+    int offsetWhenShown = -1;
+    pfm::testing::ScopedModalHandler handler([&](TForm& form) {
+        activeWhenShown = box->SecretPanel1->Active();
+        offsetWhenShown = box->SecretPanel1->ScrollOffset();
+        form.SetModalResult(mrOk);
+    });
+    EXPECT_FALSE(box->SecretPanel1->Active());
+    EXPECT_EQ(box->ShowModal(), mrOk);
+    EXPECT_TRUE(activeWhenShown);
+    EXPECT_EQ(offsetWhenShown, 0);
+}
+
+TEST_F(AboutBoxTest, OkButtonClosesWithOk) {
+    pfm::testing::ScopedModalHandler handler([&](TForm&) { box->OKButton->Click(); });
+    EXPECT_EQ(box->ShowModal(), mrOk);
+}
+
+// A run moves the credits by 56 line heights; the restart timer starts the next run from the
+// first line and does nothing while one is in progress.
+TEST_F(AboutBoxTest, RestartTimerLoopsTheCredits) {
+    TSecretPanel& panel = *box->SecretPanel1;
+    int stops = 0;
+    panel.OnStopPlay = [&](TObject*) { ++stops; };
+    box->FormShow(box.get());
+    ASSERT_TRUE(panel.Active());
+    for (int i = 0; i < 10; ++i) panel.PlayTimer()->Tick();
+    box->Timer1->Tick();
+    EXPECT_EQ(panel.ScrollOffset(), 10);
+
+    int ticks = 10;
+    while (panel.Active() && ticks < 100000) {
+        panel.PlayTimer()->Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 56 * panel.LineHeight() + 1);
+    EXPECT_EQ(stops, 1);
+
+    box->Timer1->Tick();
+    EXPECT_TRUE(panel.Active());
+    EXPECT_EQ(panel.ScrollOffset(), 0);
+    panel.PlayTimer()->Tick();
+    EXPECT_EQ(panel.ScrollOffset(), 1);
+    panel.OnStopPlay = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The download page
+
+class DownloadPageTest : public AboutBoxTest {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pentix-about-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime = old;
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        oldOpen = TAboutBox::OpenPage;
+        TAboutBox::OpenPage = [this](const std::string& path) { opened.push_back(path); };
+        AboutBoxTest::SetUp();
+    }
+    void TearDown() override {
+        TAboutBox::OpenPage = oldOpen;
+        if (oldRuntime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+        fs::remove_all(folder);
+    }
+    fs::path Page() const { return folder / "homepage.htm"; }
+
+    fs::path folder;
+    std::string oldRuntime;
+    std::function<void(const std::string&)> oldOpen;
+    std::vector<std::string> opened;
+};
+
+std::string ExpectedPage() {
+    using namespace Packager;
+    const std::string mail = std::string("mailto:") + ContactEmail;
+    const std::string lines[22] = {
+        "<html>",
+        "",
+        "<head>",
+        std::string("<title>Download programs of ") + MakerName + "</title>",
+        "</head>",
+        "",
+        R"(<body link="#0000FF" vlink="#800080">)",
+        std::string("<h1 align=center>") + MakerNameTownCountry + "</h1>",
+        "<hr size=3 width=80%>",
+        std::string(R"(<p align=center><a href=")") + DownloadPageUrl +
+            R"("><font size=5><strong>Download latest shareware programs ...</strong></font></a></p>)",
+        "<hr size=3 width=80%>",
+        R"(<h2 align=center><a href=")" + mail +
+            R"("><strong>Contact us per e-mail ...</strong></a></h2>)",
+        "<hr size=1>",
+        R"(<h2 align=center><font FACE="ARIAL"><MARQUEE BEHAVIOR="SLIDE"><font size=5><em><strong><b>Best viewed with FREE Microsoft Internet Explorer 2.0 ! </MARQUEE></font></b></strong></em></font></h2>)",
+        std::string(R"(<p align=center>Here is <a href=")") + BrowserExtensionsUrl +
+            R"(">International Extensions</a> for <a href=")" + BrowserHomeUrl +
+            R"(">Microsoft Internet Explorer 2.0</a></p>)",
+        "<hr size=1>",
+        std::string(R"(<p align=left>The <a href=")") + CounterHomeUrl +
+            R"(">Web-Counter</a> says there have been <img src=")" + CounterImageUrl +
+            R"(" alt="0000" align=bottom hspace=10> visitors to this page since May 5, 1996.</p>)",
+        std::string("<p><font size=2><i>") + RightsNotice + R"(</i></font><a href=")" + mail +
+            R"("><font size=2><i>)" + RightsHolder + "</i></font></a><font size=2><i>, " +
+            MakerTown + R"(, </i></font><a href=")" + CountryPageUrl + R"(">)",
+        std::string("<font size=2><i>") + MakerCountry + ".</i></font></a></p>",
+        "</body>",
+        "",
+        "</html>",
+    };
+    std::string page;
+    for (const std::string& line : lines) page += line + "\r\n";
+    return page;
+}
+
+TEST_F(DownloadPageTest, WritesThePageByteForByteAndOpensIt) {
+    box->Button1->Click();
+    EXPECT_EQ(ReadFile(Page()), ExpectedPage());
+    EXPECT_EQ(opened, std::vector<std::string>{Page().string()});
+    struct stat st {};
+    ASSERT_EQ(stat(Page().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(box->ModalResult(), mrNone);  // the dialog stays open
+}
+
+TEST_F(DownloadPageTest, EveryClickRewritesTheWholePage) {
+    {
+        std::ofstream old(Page(), std::ios::binary);
+        old << std::string(5000, 'x');
+    }
+    box->Button1Click(box->Button1);
+    box->Button1Click(box->Button1);
+    const std::string page = ReadFile(Page());
+    EXPECT_EQ(page, ExpectedPage());
+    std::size_t lines = 0;
+    for (std::size_t at = page.find("\r\n"); at != std::string::npos;
+         at = page.find("\r\n", at + 2))
+        ++lines;
+    EXPECT_EQ(lines, 22u);
+    EXPECT_EQ(page.substr(page.size() - 9), "</html>\r\n");
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+// A link planted at the page's path is neither followed nor handed to the desktop.
+TEST_F(DownloadPageTest, PlantedSymlinkIsNotFollowed) {
+    const fs::path target = folder / "victim.txt";
+    {
+        std::ofstream victim(target, std::ios::binary);
+        victim << "keep me";
+    }
+    fs::create_symlink(target, Page());
+    box->Button1Click(box->Button1);
+    EXPECT_TRUE(fs::is_symlink(Page()));
+    EXPECT_EQ(ReadFile(target), "keep me");
+    EXPECT_TRUE(opened.empty());
+}
+
+// A page that cannot be rewritten is left as it was, silently, and still opened when it is a
+// regular file of our own.
+TEST_F(DownloadPageTest, UnwritablePageFailsSilentlyAndStillOpens) {
+    {
+        std::ofstream old(Page(), std::ios::binary);
+        old << "earlier page";
+    }
+    fs::create_hard_link(Page(), folder / "second-link");
+    EXPECT_NO_THROW(box->Button1Click(box->Button1));
+    EXPECT_EQ(ReadFile(Page()), "earlier page");
+    EXPECT_EQ(opened, std::vector<std::string>{Page().string()});
+}
+
+}  // namespace
