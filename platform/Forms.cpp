@@ -263,8 +263,9 @@ TForm::~TForm() {
     f_->window->Detach();
     if (f_->modalLoop) f_->modalLoop->quit();
     if (Application->mainForm_ == this) Application->mainForm_ = nullptr;
-    DestroyComponents();
     if (f_->menu) f_->menu->Items()->impl_->bar = nullptr;
+    f_->menu = nullptr;
+    DestroyComponents();
     f_->canvas->FreeHandle();
     ControlAccess::W(this).canvas = nullptr;
 }
@@ -399,6 +400,8 @@ void TForm::SetVisible(bool visible) {
         pfm::detail::ApplyTabOrder(this);
         f_->ApplyPosition(this);
         f_->window->show();
+        // The frame is known once the window exists; centre again with it.
+        if (f_->position != poDesigned && f_->position != poDefault) f_->ApplyPosition(this);
         f_->FocusFirst(this);
         if (!pfm::detail::IsOffscreenPlatform()) f_->window->raise();
         f_->window->activateWindow();

@@ -1,0 +1,201 @@
+// Standard controls over Qt widgets: geometry, fonts, radio groups, scroll bar range, memo
+// lines, stock-glyph buttons.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "Buttons.h"
+#include "Errors.h"
+#include "PlatformTestUtil.h"
+#include "StdCtrls.h"
+
+namespace {
+
+struct StdControls : ::testing::Test {
+    TTestForm form{nullptr, 340, 251};
+    void SetUp() override {
+        form.Font()->SetName("Arial");
+        form.Font()->SetHeight(17);
+        form.Font()->SetStyle(fsBold);
+        form.FinishCreate();
+    }
+};
+
+TEST_F(StdControls, GeometryIsExactAndFontsArePixelSized) {
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(240, 160, 89, 33);
+    EXPECT_EQ(button->Widget()->geometry(), QRect(240, 160, 89, 33));
+    EXPECT_EQ(button->Widget()->font().pixelSize(), 17);
+    EXPECT_TRUE(button->Widget()->font().bold());
+    button->Font()->SetHeight(15);
+    EXPECT_EQ(button->Widget()->font().pixelSize(), 15);
+    EXPECT_FALSE(button->ParentFont());
+}
+
+TEST_F(StdControls, CheckingARadioButtonClicksItOnceAndUnchecksItsSiblings) {
+    auto* group = new TGroupBox(&form);
+    group->SetParent(&form);
+    group->SetCaption("First move");
+    group->SetBounds(8, 8, 217, 97);
+    EXPECT_EQ(static_cast<QGroupBox*>(group->Widget())->title(), "First move");
+    auto* you = new TRadioButton(&form);
+    you->SetParent(group);
+    you->SetBounds(16, 32, 113, 25);
+    auto* opponent = new TRadioButton(&form);
+    opponent->SetParent(group);
+    opponent->SetBounds(16, 56, 113, 25);
+    auto* elsewhere = new TRadioButton(&form);
+    elsewhere->SetParent(&form);
+    EXPECT_EQ(you->Widget()->parentWidget(), group->Widget());
+    EXPECT_EQ(you->Widget()->geometry(), QRect(16, 32, 113, 25));
+
+    std::vector<TObject*> clicks;
+    for (TRadioButton* r : {you, opponent, elsewhere})
+        r->OnClick = [&](TObject* s) { clicks.push_back(s); };
+    elsewhere->SetChecked(true);
+    you->SetChecked(true);
+    you->SetChecked(true);  // the same value: no click
+    EXPECT_EQ(clicks, (std::vector<TObject*>{elsewhere, you}));
+    opponent->Radio()->click();  // the user
+    EXPECT_TRUE(opponent->Checked());
+    EXPECT_FALSE(you->Checked());
+    EXPECT_FALSE(you->Radio()->isChecked());
+    EXPECT_TRUE(elsewhere->Checked()) << "another parent is another group";
+    opponent->Radio()->click();  // clicking the checked one changes nothing
+    EXPECT_TRUE(opponent->Radio()->isChecked());
+    opponent->SetChecked(false);
+    EXPECT_EQ(clicks, (std::vector<TObject*>{elsewhere, you, opponent}));
+}
+
+TEST_F(StdControls, ScrollBarPositionStaysInItsRange) {
+    auto* bar = new TScrollBar(&form);
+    bar->SetParent(&form);
+    bar->SetMin(1);
+    bar->SetMax(5);
+    int changes = 0;
+    bar->OnChange = [&](TObject*) { ++changes; };
+    struct Case {
+        int set, shown;
+    };
+    for (const Case c :
+         {Case{1, 1}, Case{3, 3}, Case{0, 1}, Case{-7, 1}, Case{6, 5}, Case{99, 5}}) {
+        bar->SetPosition(c.set);
+        EXPECT_EQ(bar->Position(), c.shown) << c.set;
+        EXPECT_EQ(bar->Bar()->value(), c.shown) << c.set;
+    }
+    EXPECT_EQ(changes, 3) << "only 3, 1 and 5 were changes";
+    bar->Bar()->setValue(2);  // the user
+    EXPECT_EQ(bar->Position(), 2);
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(bar->Bar()->orientation(), Qt::Horizontal);
+}
+
+TEST_F(StdControls, MemoLinesAreAListOverTheText) {
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetReadOnly(true);
+    memo->SetScrollBars(ssVertical);
+    TStrings* lines = memo->Lines();
+    EXPECT_EQ(lines->Count(), 0);
+    lines->Add("1. H8");
+    lines->Add("2. G7");
+    lines->Set(1, "2. G7 H7");
+    lines->Add("3. ... ");
+    EXPECT_EQ(lines->Count(), 3);
+    EXPECT_EQ(lines->Get(1), "2. G7 H7");
+    EXPECT_EQ(memo->Text(), "1. H8\n2. G7 H7\n3. ... \n");
+    lines->Delete(0);
+    EXPECT_EQ(lines->Get(0), "2. G7 H7");
+    EXPECT_EQ(lines->Count(), 2);
+    EXPECT_THROW(lines->Get(2), pfm::EPlatformError);
+    EXPECT_THROW(lines->Delete(-1), pfm::EPlatformError);
+    lines->Add("");
+    EXPECT_EQ(lines->Count(), 3) << "an empty line counts";
+    lines->Clear();
+    EXPECT_EQ(lines->Count(), 0);
+    EXPECT_TRUE(memo->Edit()->isReadOnly());
+    EXPECT_EQ(memo->Edit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    memo->SetTabStop(false);
+    EXPECT_EQ(memo->Widget()->focusPolicy(), Qt::ClickFocus);
+}
+
+TEST_F(StdControls, BitButtonKindsGiveGlyphCaptionAndResult) {
+    struct Case {
+        TBitBtnKind kind;
+        const char* caption;
+        TModalResult result;
+        bool isDefault, isCancel;
+    };
+    const Case cases[] = {
+        {bkOK, "OK", mrOk, true, false},
+        {bkCancel, "Cancel", mrCancel, false, true},
+        {bkClose, "&Close", mrNone, false, false},
+        {bkRetry, "&Retry", mrRetry, false, false},
+    };
+    for (const Case& c : cases) {
+        TBitBtn b(nullptr);
+        b.SetKind(c.kind);
+        EXPECT_FALSE(b.Button()->icon().isNull()) << c.caption;
+        EXPECT_EQ(b.Caption(), c.caption);
+        EXPECT_EQ(b.Button()->text(), c.caption);
+        EXPECT_EQ(b.ModalResult(), c.result) << c.caption;
+        EXPECT_EQ(b.Default(), c.isDefault) << c.caption;
+        EXPECT_EQ(b.Cancel(), c.isCancel) << c.caption;
+    }
+    // A layout that sets the caption first keeps it.
+    form.BeginLoading();
+    auto* loading = new TBitBtn(&form);
+    loading->SetCaption("Close game");
+    loading->SetKind(bkClose);
+    form.EndLoading();
+    EXPECT_EQ(loading->Caption(), "Close game");
+    loading->SetKind(bkRetry);  // outside loading the kind's caption wins
+    EXPECT_EQ(loading->Caption(), "&Retry");
+}
+
+TEST_F(StdControls, CloseKindButtonClosesItsForm) {
+    auto* close = new TBitBtn(&form);
+    close->SetParent(&form);
+    close->SetKind(bkClose);
+    int closes = 0;
+    form.OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    form.Show();
+    close->Button()->click();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(form.Window()->isVisible());
+}
+
+TEST_F(StdControls, BitButtonWithMarginPaintsWithoutError) {
+    auto* ok = new TBitBtn(&form);
+    ok->SetParent(&form);
+    ok->SetKind(bkOK);
+    ok->SetMargin(2);
+    ok->SetBounds(10, 10, 96, 27);
+    form.Show();
+    const QImage image = ok->Widget()->grab().toImage();
+    EXPECT_EQ(image.size(), QSize(96, 27));
+}
+
+TEST_F(StdControls, LabelSizesToItsText) {
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetBounds(56, 128, 65, 19);
+    label->SetAlignment(taCenter);
+    label->SetCaption("Victory!!");
+    const QFontMetrics metrics(form.Font()->ToQFont());
+    EXPECT_EQ(label->Left(), 56);
+    EXPECT_EQ(label->Width(), metrics.horizontalAdvance("Victory!!"));
+    EXPECT_EQ(label->Height(), metrics.height());
+    EXPECT_EQ(label->Label()->text(), "Victory!!");
+    EXPECT_TRUE(label->Label()->alignment() & Qt::AlignHCenter);
+}
+
+}  // namespace
