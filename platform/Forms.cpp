@@ -1,6 +1,8 @@
 #include "Forms.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
@@ -64,6 +66,27 @@ class FormWindow : public QDialog {
 
   private:
     TForm* form_;
+};
+
+// A message box that copies itself on Ctrl+C in the classic layout: caption, text and buttons
+// between dashed lines.
+class CopyableMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e != QKeySequence::Copy) {
+            QMessageBox::keyPressEvent(e);
+            return;
+        }
+        const QString rule = QStringLiteral("---------------------------\n");
+        QString buttonLine;
+        for (QAbstractButton* b : buttons()) buttonLine += b->text().remove('&') + "   ";
+        QGuiApplication::clipboard()->setText(rule + windowTitle() + "\n" + rule + text() + "\n" +
+                                              rule + buttonLine + "\n" + rule);
+        e->accept();
+    }
 };
 
 // Depth-first search of the form's controls.
@@ -662,8 +685,8 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
     if (!parent && mainForm_) parent = mainForm_->Window();
-    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons,
-                    parent);
+    CopyableMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
+                           buttons, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
