@@ -1,0 +1,112 @@
+"""The about box through the real program: opened from the menu, its credits scroll and start
+again after each run, and "Download latest version..." writes the page and hands it to the
+desktop's opener (a recording stand-in for xdg-open on PATH)."""
+import os
+import subprocess
+import time
+import unittest
+
+import harness
+
+CLIENT_W, CLIENT_H = 456, 208
+# SecretPanel1 at (8, 8); its text area (8, 5)-(436, 142) of the panel.
+TEXT_AREA = (8 + 8, 8 + 5, 8 + 436, 8 + 142)
+BUTTON1 = (24 + 209 // 2, 168 + 27 // 2)
+OK_BUTTON = (325 + 96 // 2, 168 + 27 // 2)
+FACE = (192, 192, 192)
+PAGE_LINES = 22
+
+
+class AboutBox(unittest.TestCase):
+    def setUp(self):
+        self.s = harness.Session()
+        self.s.install_fake_opener()
+        self.s.__enter__()
+        self.addCleanup(self.s.stop)
+        self.win = self.open_about()
+        self.origin = self.s.client_origin(self.win, CLIENT_H)
+
+    def open_about(self):
+        # "&About" is a command directly on the menu bar: Alt+A, or a click on it.
+        self.s.key(self.s.main, "alt+a")
+        try:
+            return self.s.wait_window("^About$", timeout=3)
+        except AssertionError:
+            x, y, _, h = self.s.geometry(self.s.main)
+            menu_h = h - 368  # the main window's client area is 581 x 368
+            self.s.click(x + 70, y + max(menu_h // 2, 5))
+            return self.s.wait_window("^About$")
+
+    def text_area(self, path=None):
+        """The pixels of the panel's text area on screen, as (r, g, b) tuples."""
+        ox, oy = self.origin
+        l, t, r, b = TEXT_AREA
+        # 8 bits per channel: ImageMagick's Q16 build writes 16-bit PPM otherwise.
+        cmd = ["import", "-window", "root", "-crop", f"{r - l}x{b - t}+{ox + l}+{oy + t}",
+               "-depth", "8"]
+        raw = subprocess.run(cmd + ["ppm:-"], env=self.s.env(), capture_output=True, timeout=30,
+                             check=True).stdout
+        if path:
+            x, y, w, h = self.s.geometry(self.win)
+            subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", path],
+                           env=self.s.env(), check=True)
+        shot = harness.Image.from_ppm(raw)
+        return [shot.pixel(x, y) for y in range(shot.height) for x in range(shot.width)]
+
+    def blank(self):
+        return all(p == FACE for p in self.text_area())
+
+    def test_credits_move(self):
+        x, y, w, h = self.s.geometry(self.win)
+        self.assertEqual(w, CLIENT_W)
+        first = self.text_area()
+        time.sleep(0.6)
+        second = self.text_area(os.environ.get("PENTIX_ABOUT_SHOT"))
+        self.assertNotEqual(first, second, "the credits did not move")
+        inked = [p for p in second if p != FACE]
+        self.assertTrue(inked, "no text in the credits area")
+        # The credits are maroon on the button face.
+        self.assertIn((128, 0, 0), set(inked))
+
+    def test_download_page_written_and_opened(self):
+        ox, oy = self.origin
+        self.s.click(ox + BUTTON1[0], oy + BUTTON1[1])
+        page_path = os.path.join(self.s.runtime, "homepage.htm")
+        harness.wait_until(lambda: os.path.exists(self.s.opener_log), what="the opener to run")
+        with open(self.s.opener_log) as f:
+            calls = f.read().split()
+        self.assertEqual(len(calls), 1)
+        self.assertTrue(calls[0] in (page_path, "file://" + page_path), calls[0])
+        with open(page_path, "rb") as f:
+            page = f.read()
+        self.assertTrue(page.startswith(b"<html>\r\n\r\n<head>\r\n"))
+        self.assertTrue(page.endswith(b"</body>\r\n\r\n</html>\r\n"))
+        self.assertEqual(page.count(b"\r\n"), PAGE_LINES)
+        self.assertEqual(page.count(b"\n"), PAGE_LINES)
+        # The dialog stays open until OK closes it. (Enter would click the focused Button1.)
+        self.assertTrue(self.s.is_viewable(self.win))
+        self.s.click(ox + OK_BUTTON[0], oy + OK_BUTTON[1])
+        self.s.wait_gone(self.win)
+
+    def test_enter_closes_with_the_default_button(self):
+        self.s.key(self.win, "Return")
+        self.s.wait_gone(self.win)
+        self.assertFalse(os.path.exists(os.path.join(self.s.runtime, "homepage.htm")))
+
+    def test_next_run_starts_within_a_second(self):
+        # The end of a run shows the plain look; the next expiry of the 1000 ms timer starts
+        # the credits again, whose first frame already shows text.
+        harness.wait_until(lambda: not self.blank(), timeout=5, what="the first run's text")
+        started = time.monotonic()
+        harness.wait_until(lambda: self.blank(), timeout=120, interval=0.02,
+                           what="the end of the first run")
+        # 56 line heights at one pixel per 30 ms tick: well over ten seconds.
+        self.assertGreater(time.monotonic() - started, 10)
+        ended = time.monotonic()
+        harness.wait_until(lambda: not self.blank(), timeout=5, interval=0.01,
+                           what="the next run")
+        self.assertLess(time.monotonic() - ended, 2.0)
+
+
+if __name__ == "__main__":
+    harness.main()
