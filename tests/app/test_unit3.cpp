@@ -1,0 +1,307 @@
+// The options dialog against a real main window, and the settings file it is kept in, offscreen
+// with the settings in a fresh configuration folder.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "Animate.h"
+#include "Errors.h"
+#include "Nrg1.h"
+#include "Profile.h"
+#include "TestHooks.h"
+#include "Unit3.h"
+#include "engine/Engine.h"
+
+namespace {
+
+using pfm::testing::ScopedModalHandler;
+
+// The program file is app_test_unit3, so its settings file is app_test_unit3.ini.
+constexpr char kFileName[] = "app_test_unit3.ini";
+
+class Unit3Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        setenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit().constData(), 1);
+        path = dir.path().toStdString() + "/" + kFileName;
+    }
+    void TearDown() override {
+        pfm::SetProfileFaultHook(nullptr);
+        delete Form1;
+        Form1 = nullptr;
+    }
+
+    void WriteFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    std::string ReadFile() {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // The main window, reading its options as the program does at start.
+    void MakeMainWindow(int skill, int firstMove) {
+        Form1 = new TForm1(nullptr);
+        Form1->OpponentSkill = skill;
+        Form1->YourFirstMove = firstMove;
+    }
+
+    QTemporaryDir dir;
+    std::string path;
+};
+
+// --- The settings file ---------------------------------------------------------------------
+
+TEST_F(Unit3Test, ReadingGivesDefaultsAndBringsTheSkillIntoRange) {
+    struct {
+        const char* file;  // nullptr: no file
+        int skill, firstMove;
+    } cases[] = {
+        {nullptr, 1, 1},
+        {"", 1, 1},
+        {"[Other]\nOpponentSkill=4\nYourFirstMove=0\n", 1, 1},
+        {"[General]\nOpponentSkill=0x3\nYourFirstMove=0\n", 3, 0},
+        {"[general]\r\n  opponentskill = $4 \r\nYOURFIRSTMOVE=2\r\n", 4, 1},
+        {"[General]\nOpponentSkill=-2\n", 1, 1},
+        {"[General]\nOpponentSkill=0\n", 1, 1},
+        {"[General]\nOpponentSkill=9\n", 5, 1},
+        {"[General]\nOpponentSkill=2147483647\n", 5, 1},
+        {"[General]\nOpponentSkill=3abc\nYourFirstMove=no\n", 1, 1},
+        {"[General]\nYourFirstMove=0X0\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "(no file)");
+        std::remove(path.c_str());
+        if (c.file) WriteFile(c.file);
+        int skill = -1, firstMove = -1;
+        ReadOptions(skill, firstMove);
+        EXPECT_EQ(skill, c.skill);
+        EXPECT_EQ(firstMove, c.firstMove);
+    }
+}
+
+TEST_F(Unit3Test, WritingCreatesTheSectionAndKeepsEverythingElse) {
+    WriteOptions(1, 1);
+    EXPECT_EQ(ReadFile(), "[General]\nOpponentSkill=1\nYourFirstMove=1\n");
+
+    WriteFile("; mine\n[Other]\nx = 1\n[General]\nYourFirstMove=1\nOpponentSkill=0x3\n");
+    WriteOptions(3, 7);  // any non-zero opener is written as 1
+    EXPECT_EQ(ReadFile(), "; mine\n[Other]\nx = 1\n[General]\nYourFirstMove=1\nOpponentSkill=3\n");
+    WriteOptions(5, 0);
+    EXPECT_EQ(ReadFile(), "; mine\n[Other]\nx = 1\n[General]\nYourFirstMove=0\nOpponentSkill=5\n");
+}
+
+TEST_F(Unit3Test, AFailedWriteNamesTheFileAndLeavesItAlone) {
+    WriteFile("[General]\nOpponentSkill=2\nYourFirstMove=0\n");
+    for (auto step : {pfm::ProfileWriteStep::Create, pfm::ProfileWriteStep::Write,
+                      pfm::ProfileWriteStep::Rename}) {
+        pfm::SetProfileFaultHook([step](pfm::ProfileWriteStep s) { return s == step ? 28 : 0; });
+        try {
+            WriteOptions(4, 1);
+            ADD_FAILURE() << "no error";
+        } catch (const pfm::EPlatformError& e) {
+            EXPECT_STREQ(e.what(), "Unable to write to app_test_unit3.ini");
+        }
+        EXPECT_EQ(ReadFile(), "[General]\nOpponentSkill=2\nYourFirstMove=0\n");
+    }
+}
+
+// --- The dialog ----------------------------------------------------------------------------
+
+TEST_F(Unit3Test, Layout) {
+    MakeMainWindow(1, 1);
+    auto form = std::make_unique<TForm3>(Form1);
+    TForm3& f = *form;
+    EXPECT_EQ(f.Caption(), "Options");
+    EXPECT_EQ(f.ClientWidth(), 340);
+    EXPECT_EQ(f.ClientHeight(), 251);
+    EXPECT_EQ(f.BorderStyle(), bsDialog);
+    EXPECT_EQ(f.BorderIcons(), biSystemMenu);
+    EXPECT_EQ(f.Position(), poScreenCenter);
+    EXPECT_EQ(f.Font()->Name(), "Arial");
+    EXPECT_EQ(f.Font()->Height(), 17);
+    EXPECT_EQ(f.Font()->Style(), fsBold);
+    EXPECT_EQ(f.Font()->Color(), clBlack);
+
+    struct {
+        TControl* control;
+        TWinControl* parent;
+        TRect bounds;
+        const char* caption;
+    } controls[] = {
+        {f.GroupBox1, &f, Bounds(8, 8, 217, 97), "First move"},
+        {f.RadioButton1, f.GroupBox1, Bounds(16, 32, 113, 25), "You"},
+        {f.RadioButton2, f.GroupBox1, Bounds(16, 56, 113, 25), "Opponent"},
+        {f.Panel1, &f, Bounds(8, 120, 217, 121), ""},
+        {f.Label1, f.Panel1, Bounds(45, 16, 129, 19), "Opponent's skill"},
+        {f.ScrollBar1, f.Panel1, Bounds(16, 48, 185, 22), ""},
+        {f.Label2, f.Panel1, Bounds(8, 80, 47, 19), "Dumb"},
+        {f.Label3, f.Panel1, Bounds(160, 80, 40, 19), "Guru"},
+        {f.BitBtn1, &f, Bounds(240, 160, 89, 33), "OK"},
+        {f.BitBtn2, &f, Bounds(240, 208, 89, 33), "Cancel"},
+        {f.Panel2, &f, Bounds(240, 17, 87, 88), ""},
+        {f.AnimateImage1, f.Panel2, Bounds(10, 10, 66, 66), ""},
+        {f.Panel3, &f, Bounds(240, 16, 89, 89), ""},
+        {f.AnimateImage2, f.Panel3, Bounds(12, 13, 65, 65), ""},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.control->Name());
+        EXPECT_EQ(c.control->Parent(), c.parent);
+        EXPECT_EQ(c.control->Caption(), c.caption);
+        // Labels size themselves to their text; their place is what the layout fixes.
+        if (dynamic_cast<TLabel*>(c.control))
+            EXPECT_EQ(c.control->BoundsRect().Left, c.bounds.Left);
+        else
+            EXPECT_EQ(c.control->BoundsRect(), c.bounds);
+    }
+
+    struct {
+        TWinControl* control;
+        int order;
+    } tabs[] = {{f.GroupBox1, 0}, {f.RadioButton1, 0}, {f.RadioButton2, 1},
+                {f.Panel1, 1},    {f.ScrollBar1, 0},   {f.BitBtn1, 2},
+                {f.BitBtn2, 3},   {f.Panel2, 4},       {f.Panel3, 5}};
+    for (const auto& t : tabs) EXPECT_EQ(t.control->TabOrder(), t.order) << t.control->Name();
+
+    EXPECT_EQ(f.Panel1->BevelInner(), bvRaised);
+    EXPECT_EQ(f.Panel1->BevelOuter(), bvLowered);
+    EXPECT_EQ(f.ScrollBar1->Kind(), sbHorizontal);
+    EXPECT_EQ(f.ScrollBar1->Min(), 1);
+    EXPECT_EQ(f.ScrollBar1->Max(), 5);
+    EXPECT_EQ(f.BitBtn1->Kind(), bkOK);
+    EXPECT_TRUE(f.BitBtn1->Default());
+    EXPECT_EQ(f.BitBtn2->Kind(), bkCancel);
+    EXPECT_TRUE(f.BitBtn2->Cancel());
+
+    struct {
+        TAnimateImage* image;
+        int stripWidth, stripHeight, frames, frameSize;
+        TColor transparent;
+    } images[] = {{f.AnimateImage1, 192, 64, 3, 64, clWhite},
+                  {f.AnimateImage2, 126, 63, 2, 63, clYellow}};
+    for (const auto& i : images) {
+        SCOPED_TRACE(i.image->Name());
+        EXPECT_EQ(i.image->Glyph()->Width(), i.stripWidth);
+        EXPECT_EQ(i.image->Glyph()->Height(), i.stripHeight);
+        EXPECT_EQ(i.image->NumGlyphs(), i.frames);
+        EXPECT_EQ(i.image->FrameWidth(), i.frameSize);
+        EXPECT_EQ(i.image->FrameHeight(), i.frameSize);
+        EXPECT_EQ(i.image->TransparentColor(), i.transparent);
+        EXPECT_EQ(i.image->Glyph()->PixelColor(0, i.stripHeight - 1), i.transparent);
+        EXPECT_EQ(i.image->Interval(), 100);
+        EXPECT_TRUE(i.image->AutoSize());
+        EXPECT_EQ(i.image->GlyphNum(), 0);
+    }
+}
+
+// The opener chooses the panel shown and the animation running.
+void ExpectAnimationFor(TForm3& f, bool computerOpens) {
+    EXPECT_EQ(f.Panel2->Visible(), computerOpens);
+    EXPECT_EQ(f.AnimateImage1->Active(), computerOpens);
+    EXPECT_EQ(f.Panel3->Visible(), !computerOpens);
+    EXPECT_EQ(f.AnimateImage2->Active(), !computerOpens);
+}
+
+TEST_F(Unit3Test, CreationShowsTheCurrentOptions) {
+    struct {
+        int skill, firstMove, position;
+    } cases[] = {{1, 1, 1}, {3, 0, 3}, {5, 1, 5}, {0, 0, 1}, {-40, 1, 1}, {9, 0, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.skill) + "/" + std::to_string(c.firstMove));
+        MakeMainWindow(c.skill, c.firstMove);
+        auto f = std::make_unique<TForm3>(Form1);
+        EXPECT_EQ(f->ScrollBar1->Position(), c.position);
+        EXPECT_EQ(f->RadioButton1->Checked(), c.firstMove != 0);
+        EXPECT_EQ(f->RadioButton2->Checked(), c.firstMove == 0);
+        ExpectAnimationFor(*f, c.firstMove == 0);
+        f.reset();
+        delete Form1;
+        Form1 = nullptr;
+    }
+}
+
+TEST_F(Unit3Test, TheRadioButtonsSwapTheAnimations) {
+    MakeMainWindow(2, 1);
+    auto f = std::make_unique<TForm3>(Form1);
+    int stops1 = 0, stops2 = 0;
+    f->AnimateImage1->OnStop = [&](TObject*) { ++stops1; };
+    f->AnimateImage2->OnStop = [&](TObject*) { ++stops2; };
+    ExpectAnimationFor(*f, false);
+    for (bool computer : {true, false, true}) {
+        (computer ? f->RadioButton2 : f->RadioButton1)->SetChecked(true);
+        ExpectAnimationFor(*f, computer);
+    }
+    EXPECT_EQ(stops1, 1);
+    EXPECT_EQ(stops2, 2);
+    // Destroying the dialog stops the one still running.
+    f.reset();
+    EXPECT_EQ(stops1, 2);
+    EXPECT_EQ(stops2, 2);
+}
+
+struct ModalCase {
+    const char* name;
+    std::function<void(TForm3&)> close;
+    bool stored;
+};
+
+TEST_F(Unit3Test, OkStoresTheControlsAndEveryOtherWayOutChangesNothing) {
+    const ModalCase cases[] = {
+        {"OK", [](TForm3& f) { f.BitBtn1->Click(); }, true},
+        {"Enter", [](TForm3& f) { EXPECT_TRUE(f.HandleDialogKey(Qt::Key_Return)); }, true},
+        {"Cancel", [](TForm3& f) { f.BitBtn2->Click(); }, false},
+        {"Escape", [](TForm3& f) { EXPECT_TRUE(f.HandleDialogKey(Qt::Key_Escape)); }, false},
+        {"close box", [](TForm3& f) { f.Window()->close(); }, false},
+    };
+    for (const ModalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeMainWindow(2, 1);
+        auto f = std::make_unique<TForm3>(Form1);
+        bool shown = false;
+        ScopedModalHandler modal([&](TForm& form) {
+            shown = true;
+            ExpectAnimationFor(*f, false);  // the show event chose again
+            f->RadioButton2->SetChecked(true);
+            f->ScrollBar1->SetPosition(4);
+            ExpectAnimationFor(*f, true);
+            c.close(*f);
+            (void)form;
+        });
+        f->ShowModal();
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(f->Showing());
+        EXPECT_EQ(Form1->OpponentSkill, c.stored ? 4 : 2);
+        EXPECT_EQ(Form1->YourFirstMove, c.stored ? 0 : 1);
+        f.reset();
+        delete Form1;
+        Form1 = nullptr;
+    }
+}
+
+TEST_F(Unit3Test, TheOptionsCommandSetsTheDepthHoweverTheDialogCloses) {
+    MakeMainWindow(2, 1);
+    for (bool ok : {false, true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        Engine::SearchDepth = 9;
+        ScopedModalHandler modal([&](TForm& form) {
+            auto& f = dynamic_cast<TForm3&>(form);
+            f.ScrollBar1->SetPosition(Form1->OpponentSkill + 1);
+            (ok ? f.BitBtn1 : f.BitBtn2)->Click();
+        });
+        const int before = Form1->OpponentSkill;
+        const int owned = Form1->ComponentCount();
+        Form1->Options1Click(Form1->Options1);
+        EXPECT_EQ(Form1->OpponentSkill, ok ? before + 1 : before);
+        EXPECT_EQ(Engine::SearchDepth, Form1->OpponentSkill);
+        EXPECT_EQ(Form1->ComponentCount(), owned);  // the dialog is gone
+    }
+}
+
+}  // namespace
