@@ -241,14 +241,15 @@ class TWinControl : public TControl {
 
   protected:
     // A control over an existing Qt widget (standard controls; `client` defaults to `widget`).
-    // With `surface` true, `client` must be a widget made by NewSurfaceWidget.
+    // A null `widget` makes a custom-painted control with a surface. `surface` is unused: a
+    // control that hosts its surface in a widget of its own calls NewSurfaceWidget.
     TWinControl(TComponent* AOwner, QWidget* widget, QWidget* client = nullptr,
                 bool surface = false);
-    // A widget that shows this control's surface and routes mouse input to it; for controls
-    // (forms) that host the surface inside a widget of their own.
+    // Creates the widget that shows this control's surface and routes mouse input to it, and
+    // makes it the client widget; for controls (forms) hosting the surface inside a widget.
     QWidget* NewSurfaceWidget(QWidget* parent);
     void FontChanged() override;   // also applies the font to the Qt widget
-    void ColorChanged() override;  // also applies the colour to the Qt widget
+    void ColorChanged() override;  // also passes the colour to ParentColor children
     void EnabledChanged() override;
     // Applies a font to the Qt widget (default: setFont with the TFont's Qt match, text colour).
     virtual void ApplyFont();
