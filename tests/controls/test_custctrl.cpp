@@ -364,6 +364,46 @@ TEST_F(SecretPanelTest, EmptyTextAreaStillRunsItsFullLength) {
     EXPECT_EQ(stops, 1);
 }
 
+// A resize during a run keeps the frame size of the start, even when a glyph repaint has
+// recomputed the text area.
+TEST_F(SecretPanelTest, ResizeDuringARunKeepsTheStartsFrame) {
+    TBitmap glyph(4, 4);
+    panel->SetGlyph(&glyph);
+    panel->SetLines(MakeLines({"a", "b", "c"}));
+    panel->SetActive(true);
+    const TRect start = panel->TextRect();
+    panel->SetBounds(0, 0, 300, 90);
+    panel->Repaint();
+    const TRect grown = panel->TextRect();
+    ASSERT_GT(grown.Width(), start.Width());
+    PlantSentinel(*panel);
+    Tick();
+    EXPECT_EQ(panel->TextBitmap()->Width(), start.Width());
+    EXPECT_EQ(panel->TextBitmap()->Height(), start.Height());
+    const QImage area = TextArea(*panel);
+    EXPECT_NE(area.pixel(0, 0), kSentinel);
+    EXPECT_EQ(area.pixel(start.Width(), 0), kSentinel);
+    EXPECT_EQ(area.pixel(0, start.Height()), kSentinel);
+}
+
+// A run stored in a layout starts once the layout is complete, so it hides children created
+// after the panel.
+TEST(SecretPanelLoading, StoredActiveStartsWhenLoaded) {
+    TComponent owner(nullptr);
+    owner.BeginLoading();
+    auto* panel = new Probe(&owner);
+    int starts = 0;
+    panel->OnStartPlay = [&](TObject*) { ++starts; };
+    panel->SetActive(true);
+    EXPECT_FALSE(panel->Active());
+    auto* child = new TPanel(&owner);
+    child->SetParent(panel);
+    owner.EndLoading();
+    EXPECT_TRUE(panel->Active());
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(child->Visible());
+}
+
 TEST_F(SecretPanelTest, DestroyingAPlayingPanelEndsTheRun) {
     panel->SetLines(MakeLines({"a", "b"}));
     panel->SetActive(true);
