@@ -61,7 +61,9 @@ class FormWindow : public QDialog {
     }
     void moveEvent(QMoveEvent* e) override {
         QDialog::moveEvent(e);
-        if (form_) ControlAccess::D(form_).left = x(), ControlAccess::D(form_).top = y();
+        if (!form_) return;
+        ControlAccess::D(form_).left = x();
+        ControlAccess::D(form_).top = y();
     }
 
   private:
@@ -484,7 +486,7 @@ TModalResult TForm::ShowModal() {
             auto& f = *form->f_;
             f.modal = false;
             f.modalLoop = nullptr;
-            form->Hide();
+            RunGuarded([this] { form->Hide(); });  // OnHide must not escape a destructor
             f.window->setWindowModality(Qt::NonModal);
         }
     } restore{this};

@@ -131,7 +131,7 @@ class TApplication : public TComponent {
   public:
     TApplication();
     const std::string& Title() const { return title_; }
-    void SetTitle(const std::string& title);  // also the Qt application display name
+    void SetTitle(const std::string& title);  // the caption of the error box
     void SetIcon(const QIcon& icon);          // the default window icon
 
     // Creates a form owned by the application; the first one created this way is MainForm.
