@@ -376,3 +376,29 @@ TEST(Application, ExceptionsFromEveryKindOfHandlerAreShownAndTheProgramGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormFocus, TheFirstTabStopInTabOrderOrTheActiveControlHasTheFocus) {
+    for (const bool useActive : {false, true}) {
+        TTestForm form;
+        auto* memo = new TMemo(&form);
+        memo->SetParent(&form);
+        memo->SetTabStop(false);
+        memo->SetTabOrder(0);
+        auto* second = new TButton(&form);
+        second->SetParent(&form);
+        second->SetTabOrder(2);
+        auto* first = new TButton(&form);
+        first->SetParent(&form);
+        first->SetTabOrder(1);
+        if (useActive) form.SetActiveControl(second);
+        form.FinishCreate();
+        form.Show();
+        Pump();
+        EXPECT_EQ(form.Window()->focusWidget(), (useActive ? second : first)->Widget())
+            << (useActive ? "active control" : "tab order");
+    }
+}
+
+}  // namespace
