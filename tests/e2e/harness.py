@@ -189,7 +189,7 @@ class Session:
         self.run("xdotool", "key", "--clearmodifiers", *keys)
 
     def screenshot(self, path=None):
-        raw = subprocess.run(["import", "-window", "root", "ppm:-"], env=self.env(),
+        raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env(),
                              capture_output=True, timeout=30, check=True).stdout
         if path:
             subprocess.run(["import", "-window", "root", path], env=self.env(), check=True)
