@@ -91,7 +91,9 @@ TEST_F(AnimateTest, ConstructionValues) {
     EXPECT_EQ(image->Width(), 32);
     EXPECT_EQ(image->Height(), 32);
     EXPECT_FALSE(image->TabStop());
-    EXPECT_TRUE(image->ControlStyle() & csOpaque);
+    // The base's behaviour (mouse capture, clicks, double clicks) plus opaque.
+    const TControlStyle style = csOpaque | csCaptureMouse | csClickEvents | csDoubleClicks;
+    EXPECT_EQ(image->ControlStyle() & style, style);
     EXPECT_TRUE(image->ParentColor());
     // Stopped: the timer disabled and without a handler.
     EXPECT_FALSE(image->FrameTimer()->Enabled());
