@@ -1,0 +1,382 @@
+#include "Nrg1.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+#include "Errors.h"
+#include "ResourcePaths.h"
+#include "TrafLite.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "engine/Engine.h"
+
+TForm1* Form1 = nullptr;
+std::uint8_t MoveNo = 1;
+bool GameActive = false;
+
+namespace {
+
+constexpr TColor kBoardColor = clSilver;
+constexpr TColor kLabelColor = clPurple;
+
+constexpr char kEqualGameText[] = "Congratulations! Equal game!!";
+constexpr char kGameStatusCaption[] = "Game status";
+
+// Reseeded from the clock at every start of a game.
+std::mt19937 Random;
+
+void LoadStone(TImage* image, const char* path) {
+    if (!image->LoadPicture(QString::fromLatin1(path)))
+        throw pfm::EPlatformError(std::string("Cannot load the picture ") + path);
+}
+
+}  // namespace
+
+std::string CellName(std::uint8_t cell) {
+    return std::string(1, char('A' + cell % 16)) + std::to_string(cell / 16 + 1);
+}
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
+    SetName("Form1");
+    SetCaption("Pentix");
+    SetBorderStyle(bsSingle);
+    SetBorderIcons(biSystemMenu | biMinimize);
+    SetPosition(poScreenCenter);
+    SetScaled(false);
+    SetColor(clBtnFace);
+    Font()->SetName("Arial");
+    Font()->SetHeight(17);
+    Font()->SetStyle(fsBold);
+    Font()->SetColor(clBlack);
+    SetIcon(QIcon(QString::fromLatin1(ResourcePaths::Icon)));
+
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->SetName("PaintBox1");
+    PaintBox1->SetParent(this);
+    PaintBox1->SetBounds(32, 8, 336, 336);
+    PaintBox1->OnMouseDown = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                    int Y) { PaintBox1MouseDown(Sender, Button, Shift, X, Y); };
+
+    Image1 = new TImage(this);
+    Image1->SetName("Image1");
+    Image1->SetParent(this);
+    Image1->SetBounds(64, 16, 18, 18);
+    Image1->SetAutoSize(true);
+    Image1->SetVisible(false);
+    LoadStone(Image1, ResourcePaths::StoneComputer);
+
+    Image2 = new TImage(this);
+    Image2->SetName("Image2");
+    Image2->SetParent(this);
+    Image2->SetBounds(88, 16, 18, 18);
+    Image2->SetAutoSize(true);
+    Image2->SetVisible(false);
+    LoadStone(Image2, ResourcePaths::StonePerson);
+
+    Bevel1 = new TBevel(this);
+    Bevel1->SetName("Bevel1");
+    Bevel1->SetParent(this);
+    Bevel1->SetBounds(384, 0, 9, 369);
+    Bevel1->SetShape(bsLeftLine);
+    Bevel1->SetStyle(bsRaised);
+
+    TL1 = new TTrafficLight(this);
+    TL1->SetName("TL1");
+    TL1->SetParent(this);
+    TL1->SetBounds(445, 216, 49, 57);
+    TL1->SetActiveLight(alGreen);
+    TL1->SetCaseColor(49344);
+
+    Memo1 = new TMemo(this);
+    Memo1->SetName("Memo1");
+    Memo1->SetParent(this);
+    Memo1->SetBounds(400, 8, 169, 201);
+    Memo1->SetReadOnly(true);
+    Memo1->SetScrollBars(ssVertical);
+    Memo1->SetWordWrap(true);
+    Memo1->SetSunken(true);
+    Memo1->SetTabStop(false);
+    Memo1->SetTabOrder(0);
+
+    BitBtn1 = new TBitBtn(this);
+    BitBtn1->SetName("BitBtn1");
+    BitBtn1->SetParent(this);
+    BitBtn1->SetBounds(400, 328, 169, 33);
+    BitBtn1->SetKind(bkClose);
+    BitBtn1->SetCaption("Close game");
+    BitBtn1->SetTabOrder(1);
+    BitBtn1->OnClick = [this](TObject* Sender) { BitBtn1Click(Sender); };
+
+    BitBtn2 = new TBitBtn(this);
+    BitBtn2->SetName("BitBtn2");
+    BitBtn2->SetParent(this);
+    BitBtn2->SetBounds(400, 280, 169, 33);
+    BitBtn2->SetKind(bkRetry);
+    BitBtn2->SetCaption("New game");
+    BitBtn2->SetTabOrder(2);
+    BitBtn2->OnClick = [this](TObject* Sender) { New1Click(Sender); };
+
+    MainMenu1 = new TMainMenu(this);
+    MainMenu1->SetName("MainMenu1");
+    auto item = [this](const char* name, const char* caption, TShortCut shortCut) {
+        auto* menuItem = new TMenuItem(this);
+        menuItem->SetName(name);
+        menuItem->SetCaption(caption);
+        menuItem->SetShortCut(shortCut);
+        return menuItem;
+    };
+    Game1 = item("Game1", "&Game", scNone);
+    New1 = item("New1", "&New", VK_F10);
+    Options1 = item("Options1", "&Options", scNone);
+    N1 = item("N1", "-", scNone);
+    UnDo1 = item("UnDo1", "&UnDo", scAlt | VK_BACK);
+    N2 = item("N2", "-", scNone);
+    Exit1 = item("Exit1", "E&xit", scNone);
+    About1 = item("About1", "&About", scNone);
+    UnDo1->SetEnabled(false);
+    New1->OnClick = [this](TObject* Sender) { New1Click(Sender); };
+    Options1->OnClick = [this](TObject* Sender) { Options1Click(Sender); };
+    UnDo1->OnClick = [this](TObject* Sender) { Undo1Click(Sender); };
+    Exit1->OnClick = [this](TObject* Sender) { Exit1Click(Sender); };
+    About1->OnClick = [this](TObject* Sender) { About1Click(Sender); };
+    for (TMenuItem* child : {New1, Options1, N1, UnDo1, N2, Exit1}) Game1->Add(child);
+    MainMenu1->Items()->Add(Game1);
+    MainMenu1->Items()->Add(About1);
+    SetMenu(MainMenu1);
+    SetClientSize(581, 368);
+
+    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+    OnPaint = [this](TObject* Sender) { PaintBox1Paint(Sender); };
+    FinishCreate();
+}
+
+// --- Start-up and shutdown --------------------------------------------------------------------
+
+void TForm1::FormCreate(TObject*) {
+    ReadOptions(OpponentSkill, YourFirstMove);
+    StartGame();
+    WaitCursor = LoadCursor(nullptr, IDC_WAIT);
+}
+
+void TForm1::FormClose(TObject*, TCloseAction&) {
+    WriteOptions(OpponentSkill, YourFirstMove);
+}
+
+void TForm1::Exit1Click(TObject*) {
+    Close();
+}
+
+void TForm1::BitBtn1Click(TObject*) {
+    Close();
+}
+
+void TForm1::Options1Click(TObject*) {
+    {
+        auto dialog = std::make_unique<TForm3>(this);
+        dialog->ShowModal();
+    }
+    Engine::SearchDepth = std::uint8_t(OpponentSkill);
+}
+
+void TForm1::About1Click(TObject*) {
+    auto dialog = std::make_unique<TAboutBox>(this);
+    dialog->ShowModal();
+}
+
+// --- The game ---------------------------------------------------------------------------------
+
+void TForm1::StartGame() {
+    Random.seed(
+        std::uint32_t(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    MoveNo = 1;
+    Engine::ResetBoard();
+    GameActive = true;
+    Engine::SearchDepth = std::uint8_t(OpponentSkill);
+    FullRepaint();
+    TL1->SetActiveLight(alGreen);
+    if (YourFirstMove) return;
+
+    // 255 values: the bottom-right cell is never the opening.
+    const auto cell = std::uint8_t(std::uniform_int_distribution<int>(0, 254)(Random));
+    MoveCount = 1;
+    Moves[1] = cell;
+    Engine::PlaceStone(cell, true);
+    MoveNo = 2;
+    DrawStone(cell, true);
+    Memo1->Lines()->Add("1. ... \t" + CellName(cell));
+}
+
+void TForm1::New1Click(TObject*) {
+    Memo1->Lines()->Clear();
+    Moves.fill(0);
+    MoveCount = 0;
+    StartGame();
+}
+
+void TForm1::PaintBox1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    if (!GameActive || Button != mbLeft) return;
+    const std::uint8_t cell = CellAt(X, Y);
+    if (Engine::Board[cell] != Engine::kEmptyCell) return;
+
+    ++MoveCount;
+    Moves[MoveCount] = cell;
+    Engine::PlaceStone(cell, false);
+    DrawStone(cell, false);
+    Memo1->Lines()->Add(std::to_string(MoveNo) + ". " + CellName(cell));
+
+    const std::uint8_t state = Engine::GameState();
+    if (state == Engine::kAllLinesDead) {
+        AnnounceEqualGame();
+        EndGame();
+    } else if (state != Engine::kGameGoesOn) {
+        {
+            auto dialog = std::make_unique<TForm5>(this);
+            dialog->ShowModal();
+        }
+        EndGame();
+    } else {
+        ComputerReply();
+    }
+}
+
+// Runs inside the person's click. Nothing is painted while the search runs, so the red light
+// (whose setter paints at once) and the wait cursor go up before it starts.
+void TForm1::ComputerReply() {
+    TL1->SetActiveLight(alRed);
+    SavedCursor = SetCursor(WaitCursor);
+    const std::uint8_t cell = Engine::ComputerMove();
+    ++MoveCount;
+    Moves[MoveCount] = cell;
+    UnDo1->SetEnabled(MoveCount > 1);
+    DrawStone(cell, true);
+    TStrings* lines = Memo1->Lines();
+    const int last = lines->Count() - 1;
+    lines->Set(last, lines->Get(last) + "\t" + CellName(cell));
+    SetCursor(SavedCursor);
+
+    const std::uint8_t state = Engine::GameState();
+    if (state == Engine::kAllLinesDead) {
+        AnnounceEqualGame();
+        EndGame();
+    } else if (state != Engine::kGameGoesOn) {
+        {
+            auto dialog = std::make_unique<TForm4>(this);
+            dialog->ShowModal();
+        }
+        EndGame();
+    } else {
+        ++MoveNo;
+        // Line 128 complete: in a game the computer opened one cell is still empty.
+        if (MoveNo > 128) {
+            AnnounceEqualGame();
+            EndGame();
+        } else {
+            TL1->SetActiveLight(alGreen);
+        }
+    }
+}
+
+void TForm1::AnnounceEqualGame() {
+    Application->MessageBox(kEqualGameText, kGameStatusCaption, MB_OK);
+}
+
+// After the announcement has closed; until then the light keeps its colour.
+void TForm1::EndGame() {
+    GameActive = false;
+    UnDo1->SetEnabled(false);
+    TL1->SetActiveLight(alYellow);
+}
+
+void TForm1::Undo1Click(TObject*) {
+    if (!GameActive) return;
+    if (MoveCount > 1) {
+        Engine::RemoveStone(Moves[MoveCount], true);
+        --MoveCount;
+        Engine::RemoveStone(Moves[MoveCount], false);
+        --MoveCount;
+        --MoveNo;
+        Memo1->Lines()->Delete(Memo1->Lines()->Count() - 1);
+        FullRepaint();
+    }
+    UnDo1->SetEnabled(MoveCount > 1);
+}
+
+// --- The board view ---------------------------------------------------------------------------
+
+void TForm1::PaintBox1Paint(TObject*) {
+    const int L = PaintBox1->Left(), T = PaintBox1->Top();
+    const int W = PaintBox1->Width(), H = PaintBox1->Height();
+    TCanvas* canvas = Canvas();
+
+    canvas->Brush.Color = kBoardColor;
+    canvas->FillRect(Rect(L, T, L + W, T + H));
+
+    canvas->Pen.Color = clBlack;
+    for (int i = 0; i <= 16; ++i) {
+        canvas->MoveTo(L + i * W / 16, T);
+        canvas->LineTo(L + i * W / 16, T + H);
+    }
+    for (int i = 0; i <= 16; ++i) {
+        canvas->MoveTo(L, T + i * H / 16);
+        canvas->LineTo(L + W, T + i * H / 16);
+    }
+
+    // The raised frame: white above and to the left, black below and to the right.
+    canvas->Pen.Color = clWhite;
+    canvas->MoveTo(L - 3, T + H + 2);
+    canvas->LineTo(L - 3, T - 3);
+    canvas->LineTo(L + W + 2, T - 3);
+    canvas->Pen.Color = clBlack;
+    canvas->MoveTo(L - 2, T + H + 3);
+    canvas->LineTo(L + W + 3, T + H + 3);
+    canvas->LineTo(L + W + 3, T - 2);
+
+    // Labels are opaque on the board's silver, which is still the brush.
+    canvas->Font.Assign(*Font());
+    canvas->Font.SetColor(kLabelColor);
+    for (int c = 0; c < 16; ++c)
+        canvas->TextOut(L + c * W / 16 + W / 48, T + H + 5, std::string(1, char('A' + c)));
+    for (int r = 0; r < 16; ++r) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%2d", r + 1);
+        canvas->TextOut(L - 25, T + r * H / 16, number);
+    }
+
+    for (int i = 0; i < Engine::kCellCount; ++i) {
+        const std::uint8_t code = Engine::Board[i];
+        if (code == Engine::kComputerStone || code == Engine::kHumanStone)
+            DrawStone(std::uint8_t(i), code == Engine::kComputerStone);
+    }
+}
+
+TPoint TForm1::StoneOrigin(std::uint8_t cell) const {
+    const int pitchX = PaintBox1->Width() / 16, pitchY = PaintBox1->Height() / 16;
+    const int w = Image1->Picture()->Width(), h = Image1->Picture()->Height();
+    return {(pitchX - w) / 2 + cell % 16 * pitchX + 1, (pitchY - h) / 2 + cell / 16 * pitchY + 1};
+}
+
+// A press on a grid line belongs to the cell right of or below it; presses past the last
+// line are kept in the last row and column.
+std::uint8_t TForm1::CellAt(int X, int Y) const {
+    auto row = std::uint8_t(Y * 16 / PaintBox1->Height() + 1);
+    auto column = std::uint8_t(X * 16 / PaintBox1->Width() + 1);
+    if (row > 16) row = 16;
+    if (column > 16) column = 16;
+    return std::uint8_t((row - 1) * 16 + (column - 1));
+}
+
+void TForm1::DrawStone(std::uint8_t cell, bool computer) {
+    TBitmap* stone = computer ? Image1->Picture() : Image2->Picture();
+    const TPoint at = StoneOrigin(cell);
+    PaintBox1->Canvas()->Draw(at.X, at.Y, *stone);
+}
+
+// Paints the whole window before returning: the board is drawn again from the engine's board.
+void TForm1::FullRepaint() {
+    Repaint();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The main window: the board, the move list, the turn light, the two buttons and the menu; the
+// game between the person and the computer; the drawing of the board.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "Buttons.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+
+class TTrafficLight;
+
+class TForm1 : public TForm {
+  public:
+    explicit TForm1(TComponent* Owner);
+
+    TPaintBox* PaintBox1;
+    TImage* Image1;  // the computer's stone, never shown
+    TImage* Image2;  // the person's stone, never shown
+    TBevel* Bevel1;
+    TTrafficLight* TL1;
+    TMemo* Memo1;
+    TBitBtn* BitBtn1;
+    TBitBtn* BitBtn2;
+    TMainMenu* MainMenu1;
+    TMenuItem* Game1;
+    TMenuItem* New1;
+    TMenuItem* Options1;
+    TMenuItem* N1;
+    TMenuItem* UnDo1;
+    TMenuItem* N2;
+    TMenuItem* Exit1;
+    TMenuItem* About1;
+
+    void PaintBox1Paint(TObject* Sender);
+    void PaintBox1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormCreate(TObject* Sender);
+    void New1Click(TObject* Sender);
+    void Options1Click(TObject* Sender);
+    void Exit1Click(TObject* Sender);
+    void About1Click(TObject* Sender);
+    void Undo1Click(TObject* Sender);
+    void BitBtn1Click(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+
+    // Starts a game on an empty board; the computer opens on a random cell unless YourFirstMove.
+    // Leaves Moves, MoveCount, the move list and UnDo1's enabled state as they are.
+    void StartGame();
+
+    HCURSOR WaitCursor = nullptr;
+    HCURSOR SavedCursor = nullptr;
+    // The stones of the game in the order placed, both sides: Moves[1..MoveCount] (element 0 is
+    // unused, so the history counts from 1 as the move list does).
+    std::array<std::uint8_t, 257> Moves{};
+    // Wide enough for 256: the computer's reply may fill the last cell of a game the person
+    // opened.
+    std::uint16_t MoveCount = 0;
+    int OpponentSkill = 1;
+    int YourFirstMove = 1;
+
+    // The board view's geometry, relative to PaintBox1.
+    TPoint StoneOrigin(std::uint8_t cell) const;
+    std::uint8_t CellAt(int X, int Y) const;
+    // Copies the side's stone bitmap to the cell, straight to the screen.
+    void DrawStone(std::uint8_t cell, bool computer);
+
+  private:
+    void FullRepaint();
+    void ComputerReply();
+    void AnnounceEqualGame();
+    void EndGame();
+};
+
+extern TForm1* Form1;
+
+// The move-list line on which the next move pair is written; 1 at the start of a game.
+extern std::uint8_t MoveNo;
+// True while a game is under way: the board takes the person's moves and UnDo1 acts.
+extern bool GameActive;
+
+// A cell in the move list's notation: column letter A-P, then row number 1-16 ("H9").
+std::string CellName(std::uint8_t cell);

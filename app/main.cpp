@@ -1,0 +1,13 @@
+// The program entry: the title, the main window, the message loop.
+#include <QApplication>
+
+#include "Forms.h"
+#include "Nrg1.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    Application->SetTitle("Pentix");
+    Application->CreateForm(Form1);
+    Application->Run();
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Shared fixture of the main-window tests: the window created as the program creates it, shown
+// offscreen, with the settings folder pointed at a fresh directory.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Nrg1.h"
+#include "Profile.h"
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(config_.isValid());
+        setenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit().constData(), 1);
+    }
+    void TearDown() override {
+        Form1 = nullptr;
+        form_.reset();
+    }
+
+    // Creates and shows the window; `settings` (if any) is the settings file's text beforehand.
+    void Create(const std::string& settings = "") {
+        if (!settings.empty()) std::ofstream(SettingsPath(), std::ios::binary) << settings;
+        form_ = std::make_unique<TForm1>(nullptr);
+        Form1 = form_.get();
+        form_->Show();
+        form_->Repaint();
+    }
+
+    TForm1& F() { return *form_; }
+
+    // A pixel of the window's client area.
+    COLORREF At(int x, int y) {
+        QRgb p = form_->Surface().pixel(x, y);
+        return RGB(qRed(p), qGreen(p), qBlue(p));
+    }
+
+    std::string SettingsPath() const {
+        return config_.path().toStdString() + "/" +
+               pfm::SettingsFileName(QCoreApplication::applicationFilePath().toStdString());
+    }
+
+    QTemporaryDir config_;
+    std::unique_ptr<TForm1> form_;
+};

@@ -1,0 +1,320 @@
+// The main window's frame and the board view: layout, menu, closing, and the board's pixels.
+#include <QDialog>
+#include <QIcon>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "Errors.h"
+#include "TrafLite.h"
+#include "engine/Engine.h"
+#include "test_nrg1_support.h"
+
+namespace {
+
+constexpr COLORREF kSilver = RGB(192, 192, 192);
+constexpr COLORREF kFace = RGB(192, 192, 192);  // button face in the classic scheme
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kPurple = RGB(128, 0, 128);
+constexpr COLORREF kTeal = RGB(0, 128, 128);
+constexpr COLORREF kCyan = RGB(0, 255, 255);
+
+using MainWindow = MainWindowTest;
+
+TEST_F(MainWindow, ComponentsInTheirPlaces) {
+    Create();
+    struct Place {
+        const char* name;
+        TRect bounds;
+    } places[] = {
+        {"PaintBox1", Bounds(32, 8, 336, 336)}, {"Image1", Bounds(64, 16, 18, 18)},
+        {"Image2", Bounds(88, 16, 18, 18)},     {"Bevel1", Bounds(384, 0, 9, 369)},
+        {"TL1", Bounds(445, 216, 49, 57)},      {"Memo1", Bounds(400, 8, 169, 201)},
+        {"BitBtn1", Bounds(400, 328, 169, 33)}, {"BitBtn2", Bounds(400, 280, 169, 33)},
+    };
+    for (const Place& p : places) {
+        auto* control = dynamic_cast<TControl*>(F().FindComponent(p.name));
+        ASSERT_NE(control, nullptr) << p.name;
+        EXPECT_EQ(control->BoundsRect(), p.bounds) << p.name;
+        EXPECT_EQ(control->Parent(), &F()) << p.name;
+    }
+}
+
+TEST_F(MainWindow, WindowFrameFontAndIcon) {
+    Create();
+    EXPECT_EQ(F().Caption(), "Pentix");
+    EXPECT_EQ(F().ClientWidth(), 581);
+    EXPECT_EQ(F().ClientHeight(), 368);
+    EXPECT_EQ(F().Surface().width(), 581);
+    EXPECT_EQ(F().Surface().height(), 368);
+    EXPECT_EQ(F().BorderStyle(), bsSingle);
+    EXPECT_EQ(F().BorderIcons(), biSystemMenu | biMinimize);
+    EXPECT_EQ(F().Position(), poScreenCenter);
+    EXPECT_EQ(F().Color(), clBtnFace);
+    EXPECT_EQ(F().Font()->Name(), "Arial");
+    EXPECT_EQ(F().Font()->Height(), 17);
+    EXPECT_EQ(F().Font()->Style(), fsBold);
+    EXPECT_EQ(ColorToRGB(F().Font()->Color()), kBlack);
+    EXPECT_EQ(F().Menu(), F().MainMenu1);
+    EXPECT_GT(F().MenuBarHeight(), 0);
+
+    const Qt::WindowFlags flags = F().Window()->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(F().Window()->minimumSize(), F().Window()->maximumSize());
+
+    const QIcon icon = F().Window()->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+    EXPECT_EQ(F().WaitCursor, LoadCursor(nullptr, IDC_WAIT));
+}
+
+TEST_F(MainWindow, ControlSettings) {
+    Create();
+    EXPECT_TRUE(F().Memo1->ReadOnly());
+    EXPECT_EQ(F().Memo1->ScrollBars(), ssVertical);
+    EXPECT_TRUE(F().Memo1->WordWrap());
+    EXPECT_TRUE(F().Memo1->Sunken());
+    EXPECT_FALSE(F().Memo1->TabStop());
+    EXPECT_EQ(F().Memo1->Lines()->Count(), 0);
+    EXPECT_EQ(F().Memo1->TabOrder(), 0);
+    EXPECT_EQ(F().BitBtn1->Kind(), bkClose);
+    EXPECT_EQ(F().BitBtn1->Caption(), "Close game");
+    EXPECT_EQ(F().BitBtn1->TabOrder(), 1);
+    EXPECT_EQ(F().BitBtn2->Kind(), bkRetry);
+    EXPECT_EQ(F().BitBtn2->Caption(), "New game");
+    EXPECT_EQ(F().BitBtn2->TabOrder(), 2);
+    for (TImage* image : {F().Image1, F().Image2}) {
+        EXPECT_FALSE(image->Visible());
+        EXPECT_TRUE(image->AutoSize());
+        EXPECT_EQ(image->Picture()->Width(), 18);
+        EXPECT_EQ(image->Picture()->Height(), 18);
+    }
+    EXPECT_EQ(F().Bevel1->Shape(), bsLeftLine);
+    EXPECT_EQ(F().Bevel1->Style(), bsRaised);
+    EXPECT_EQ(F().TL1->ActiveLight(), alGreen);
+    EXPECT_EQ(F().TL1->CaseColor(), 49344);
+}
+
+TEST_F(MainWindow, Menu) {
+    Create();
+    TMenuItem* bar = F().MainMenu1->Items();
+    ASSERT_EQ(bar->Count(), 2);
+    EXPECT_EQ(bar->Items(0), F().Game1);
+    EXPECT_EQ(bar->Items(1), F().About1);
+    EXPECT_EQ(F().About1->Count(), 0);  // a command on the bar itself
+
+    struct Item {
+        TMenuItem* item;
+        const char* caption;
+        TShortCut shortCut;
+        bool enabled;
+    } items[] = {
+        {F().New1, "&New", 121, true}, {F().Options1, "&Options", 0, true},
+        {F().N1, "-", 0, true},        {F().UnDo1, "&UnDo", 32776, false},
+        {F().N2, "-", 0, true},        {F().Exit1, "E&xit", 0, true},
+    };
+    EXPECT_EQ(F().Game1->Caption(), "&Game");
+    EXPECT_EQ(F().About1->Caption(), "&About");
+    ASSERT_EQ(F().Game1->Count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(items[i].caption);
+        EXPECT_EQ(F().Game1->Items(i), items[i].item);
+        EXPECT_EQ(items[i].item->Caption(), items[i].caption);
+        EXPECT_EQ(items[i].item->ShortCut(), items[i].shortCut);
+        EXPECT_EQ(items[i].item->Enabled(), items[i].enabled);
+    }
+}
+
+// "E&xit" and "Close game" both close the window through FormClose, which writes the settings.
+TEST_F(MainWindow, ExitAndCloseGameWriteTheSettings) {
+    for (int way = 0; way < 2; ++way) {
+        std::remove(SettingsPath().c_str());
+        Create();
+        F().OpponentSkill = 3;
+        F().YourFirstMove = 0;
+        if (way == 0)
+            F().Exit1->Click();
+        else
+            F().BitBtn1->Click();
+        EXPECT_FALSE(F().Showing()) << way;
+        std::ifstream in(SettingsPath());
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("[General]"), std::string::npos) << way;
+        EXPECT_NE(text.str().find("OpponentSkill=3"), std::string::npos) << way;
+        EXPECT_NE(text.str().find("YourFirstMove=0"), std::string::npos) << way;
+    }
+}
+
+TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpen) {
+    Create();
+    // A folder that cannot be created: its parent is a file.
+    const std::string blocker = config_.path().toStdString() + "/file";
+    std::ofstream(blocker) << "x";
+    setenv("XDG_CONFIG_HOME", (blocker + "/config").c_str(), 1);
+    EXPECT_THROW(F().Exit1->Click(), pfm::EPlatformError);
+    EXPECT_TRUE(F().Showing());
+}
+
+TEST_F(MainWindow, SettingsSayingTheComputerOpensShowItsStoneAtOnce) {
+    Create("[General]\nOpponentSkill=2\nYourFirstMove=0\n");
+    EXPECT_EQ(F().OpponentSkill, 2);
+    EXPECT_EQ(Engine::SearchDepth, 2);
+    ASSERT_EQ(F().MoveCount, 1);
+    const std::uint8_t cell = F().Moves[1];
+    EXPECT_EQ(Engine::Board[cell], Engine::kComputerStone);
+    ASSERT_EQ(F().Memo1->Lines()->Count(), 1);
+    EXPECT_EQ(F().Memo1->Lines()->Get(0), "1. ... \t" + CellName(cell));
+    // The disc's centre, drawn again by the first paint.
+    const TPoint at = F().StoneOrigin(cell);
+    EXPECT_EQ(At(32 + at.X + 9, 8 + at.Y + 12), kBlack);
+}
+
+// --- The board --------------------------------------------------------------------------------
+
+// The row y = 18 crosses the whole board inside the top row of cells; the column x = 42 does
+// so inside the left column. Along them: the frame lines, the grid and the silver squares.
+TEST_F(MainWindow, GridAndFrameAlongAScanline) {
+    Create();
+    auto expected = [](int v, int gridStart, int white, int black) {
+        if (v == white) return kWhite;
+        if (v == black) return kBlack;
+        if (v >= gridStart && v <= gridStart + 336)
+            return (v - gridStart) % 21 == 0 ? kBlack : kSilver;
+        return kFace;
+    };
+    for (int x = 27; x <= 374; ++x) ASSERT_EQ(At(x, 18), expected(x, 32, 29, 371)) << "x = " << x;
+    for (int y = 2; y <= 348; ++y) ASSERT_EQ(At(42, y), expected(y, 8, 5, 347)) << "y = " << y;
+    // Silver is the board's own: the face colour only matches it in the classic scheme, so
+    // also check a pixel the frame cannot reach.
+    EXPECT_EQ(At(201, 201), kSilver);
+}
+
+TEST_F(MainWindow, FrameEnds) {
+    Create();
+    struct Pixel {
+        int x, y;
+        COLORREF colour;
+    } pixels[] = {
+        {29, 346, kWhite}, {29, 347, kFace},  {29, 5, kWhite},    {369, 5, kWhite},
+        {370, 5, kFace},   {30, 347, kBlack}, {370, 347, kBlack}, {371, 347, kBlack},
+        {371, 7, kBlack},  {371, 6, kFace},   {368, 344, kFace},  {32, 8, kBlack},
+    };
+    for (const Pixel& p : pixels) EXPECT_EQ(At(p.x, p.y), p.colour) << p.x << ", " << p.y;
+}
+
+// Each label compared with the same text drawn opaque on silver in the window's font.
+TEST_F(MainWindow, LabelsArePurpleLettersAndRightAlignedNumbers) {
+    Create();
+    TBitmap reference(60, 40);
+    TCanvas* canvas = reference.Canvas();
+    canvas->Font.Assign(*F().Font());
+    canvas->Font.SetColor(clPurple);
+    auto check = [&](const std::string& text, int x0, int y0) {
+        canvas->Brush.Color = clWhite;
+        canvas->FillRect(Rect(0, 0, 60, 40));
+        canvas->Brush.Color = clSilver;
+        canvas->TextOut(0, 0, text);
+        const int w = canvas->TextWidth(text), h = canvas->TextHeight(text);
+        int purple = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF want = ColorToRGB(reference.PixelColor(x, y));
+                ASSERT_EQ(At(x0 + x, y0 + y), want) << text << " at " << x << ", " << y;
+                purple += want == kPurple;
+            }
+        EXPECT_GT(purple, 10) << text;
+    };
+    for (int c = 0; c < 16; ++c) check(std::string(1, char('A' + c)), 39 + 21 * c, 349);
+    for (int r = 0; r < 16; ++r) {
+        char number[4];
+        std::snprintf(number, sizeof number, "%2d", r + 1);
+        check(number, 7, 8 + 21 * r);
+        // One to nine: the leading blank keeps the first columns free of ink.
+        bool inked = false;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 3; ++x) inked |= At(7 + x, 8 + 21 * r + y) == kPurple;
+        if (r + 1 < 10) EXPECT_FALSE(inked) << r + 1;
+    }
+}
+
+// The disc mask: per row the first and last column covered; the highlight cells.
+bool InDisc(int x, int y) {
+    static const int first[18] = {6, 4, 2, 2, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 4, 6};
+    return x >= first[y] && x <= 17 - first[y];
+}
+bool InHighlight(int x, int y) {
+    return (y == 3 && x >= 4 && x <= 9) || ((y == 4 || y == 5) && x >= 3 && x <= 5) ||
+           ((y == 6 || y == 7) && x == 3);
+}
+
+// Cell 17 (B2) has its stone at board pixel (23, 23), window pixel (55, 31); one free pixel
+// separates it from each grid line of the cell.
+TEST_F(MainWindow, StonesWithTheExactMask) {
+    Create();
+    Engine::PlaceStone(17, true);
+    Engine::PlaceStone(18, false);
+    F().Repaint();
+    EXPECT_EQ(F().StoneOrigin(17), (TPoint{23, 23}));
+    struct Stone {
+        int left;
+        COLORREF disc, highlight;
+    } stones[] = {{55, kBlack, kSilver}, {76, kTeal, kCyan}};
+    for (const Stone& s : stones) {
+        for (int y = -1; y <= 18; ++y)
+            for (int x = -1; x <= 18; ++x) {
+                COLORREF want = kSilver;
+                if (x >= 0 && x < 18 && y >= 0 && y < 18 && InDisc(x, y))
+                    want = InHighlight(x, y) ? s.highlight : s.disc;
+                ASSERT_EQ(At(s.left + x, 31 + y), want) << s.left << ": " << x << ", " << y;
+            }
+        EXPECT_EQ(At(s.left - 2, 31), kBlack);  // grid lines around the cell
+        EXPECT_EQ(At(s.left + 19, 31), kBlack);
+        EXPECT_EQ(At(s.left, 29), kBlack);
+        EXPECT_EQ(At(s.left, 50), kBlack);
+    }
+}
+
+TEST_F(MainWindow, StoneOrigins) {
+    Create();
+    struct Case {
+        int cell;
+        TPoint origin;
+    } cases[] = {{0, {2, 2}}, {17, {23, 23}}, {15, {317, 2}}, {240, {2, 317}}, {255, {317, 317}}};
+    for (const Case& c : cases) EXPECT_EQ(F().StoneOrigin(c.cell), c.origin) << c.cell;
+}
+
+// A single stone goes straight onto the window; the next repaint draws only what the engine's
+// board holds.
+TEST_F(MainWindow, SingleStonesAndFullRepaint) {
+    Create();
+    F().DrawStone(0, false);
+    EXPECT_EQ(At(32 + 2 + 9, 8 + 2 + 12), kTeal);
+    Engine::PlaceStone(255, true);
+    F().Repaint();
+    EXPECT_EQ(At(32 + 2 + 9, 8 + 2 + 12), kSilver);
+    EXPECT_EQ(At(32 + 317 + 9, 8 + 317 + 12), kBlack);
+}
+
+TEST_F(MainWindow, PressesMapToCells) {
+    Create();
+    struct Case {
+        int x, y, cell;
+    } cases[] = {
+        {0, 0, 0},     {335, 335, 255}, {21, 0, 1},   {20, 20, 0},     {21, 21, 17},
+        {0, 335, 240}, {335, 0, 15},    {41, 42, 33}, {336, 336, 255}, {500, 10, 15},
+    };
+    for (const Case& c : cases) EXPECT_EQ(F().CellAt(c.x, c.y), c.cell) << c.x << ", " << c.y;
+}
+
+TEST(CellName, ColumnLetterAndRowNumber) {
+    struct Case {
+        int cell;
+        const char* name;
+    } cases[] = {{0, "A1"}, {15, "P1"}, {240, "A16"}, {255, "P16"}, {135, "H9"}, {150, "G10"}};
+    for (const Case& c : cases) EXPECT_EQ(CellName(std::uint8_t(c.cell)), c.name);
+}
+
+}  // namespace
