@@ -1,0 +1,169 @@
+"""Playing through the real window: a click draws the person's stone and the computer's reply,
+the light turns green again; take-back and new game from the keyboard; the computer's opening
+from the settings; a whole game to its announcement."""
+import os
+import subprocess
+import time
+import unittest
+
+import harness
+
+CLIENT_H = 368
+SILVER, BLACK, TEAL = (192, 192, 192), (0, 0, 0), (0, 128, 128)
+LAMPS = [(445 + 24, 216 + 10), (445 + 24, 216 + 29), (445 + 24, 216 + 48)]
+DIM = [(64, 0, 0), (128, 128, 64), (0, 64, 0)]
+LIT = [(255, 0, 0), (255, 255, 0), (0, 255, 0)]
+MEMO_FIRST_LINE = (404, 12, 545, 28)  # left of the scroll bar
+# Set to a folder to keep the screenshots the tests take.
+SHOTS = os.environ.get("PENTIX_E2E_SHOTS")
+
+
+def screenshot(session, path=None):
+    """The root window at 8 bits a channel (ImageMagick's Q16 build writes 16-bit PPM unless
+    asked), optionally also saved to path."""
+    raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                         env=session.env(), capture_output=True, timeout=30, check=True).stdout
+    if path and SHOTS:
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, path)],
+                       env=session.env(), check=True)
+    return harness.Image.from_ppm(raw)
+
+
+class Game(unittest.TestCase):
+    def start(self, settings=None):
+        self.s = harness.Session(settings_text=settings)
+        self.s.__enter__()
+        self.addCleanup(self.s.stop)
+        self.win = self.s.main
+        self.origin = self.s.client_origin(self.win, CLIENT_H)
+
+    def at(self, shot, x, y):
+        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
+
+    def stones(self, shot, strict=True):
+        """Cell -> "computer" or "person", read from the body of each stone's disc; strict: every
+        other cell shows the board's silver (nothing covers the board)."""
+        found = {}
+        for cell in range(256):
+            colour = self.at(shot, 32 + 21 * (cell % 16) + 11, 8 + 21 * (cell // 16) + 14)
+            if colour == BLACK:
+                found[cell] = "computer"
+            elif colour == TEAL:
+                found[cell] = "person"
+            elif strict:
+                self.assertEqual(colour, SILVER, f"cell {cell}")
+        return found
+
+    def light(self, shot):
+        lamps = [self.at(shot, *p) for p in LAMPS]
+        lit = [lamp == LIT[i] for i, lamp in enumerate(lamps)]
+        for i, lamp in enumerate(lamps):
+            self.assertIn(lamp, (LIT[i], DIM[i]), f"lamp {i}")
+        return {(True, False, False): "red", (False, True, False): "yellow",
+                (False, False, True): "green"}.get(tuple(lit), str(lit))
+
+    def press(self, cell):
+        self.s.click(self.origin[0] + 32 + 21 * (cell % 16) + 10,
+                     self.origin[1] + 8 + 21 * (cell // 16) + 10)
+
+    def wait_stones(self, count):
+        def settled():
+            shot = screenshot(self.s)
+            return shot if len(self.stones(shot)) == count else None
+        return harness.wait_until(settled, 10, 0.1, f"{count} stones on the board")
+
+    def wait_memo_empty(self):
+        harness.wait_until(lambda: not self.memo_inked(screenshot(self.s)), 5, 0.1,
+                           "an empty move list")
+
+    def memo_inked(self, shot):
+        l, t, r, b = MEMO_FIRST_LINE
+        return any(self.at(shot, x, y) != (255, 255, 255) for x in range(l, r)
+                   for y in range(t, b))
+
+    def test_a_click_draws_both_stones_and_the_light_turns_green_again(self):
+        self.start()
+        self.assertEqual(self.stones(screenshot(self.s)), {})
+        self.press(119)  # H8
+        shot = self.wait_stones(2)
+        screenshot(self.s, "first-pair.png")
+        stones = self.stones(shot)
+        self.assertEqual(stones.pop(119), "person")
+        self.assertEqual(list(stones.values()), ["computer"])
+        self.assertEqual(self.light(shot), "green")
+        self.assertTrue(self.memo_inked(shot), "no move-list line")
+        # A press on an occupied cell changes nothing.
+        self.press(119)
+        time.sleep(0.5)
+        self.assertEqual(len(self.stones(screenshot(self.s))), 2)
+
+    def test_take_back_and_new_game_from_the_keyboard(self):
+        self.start()
+        self.press(0)
+        self.wait_stones(2)
+        self.s.key(self.win, "alt+BackSpace")
+        self.wait_stones(0)
+        self.wait_memo_empty()
+        self.press(17)
+        self.press(200)
+        self.wait_stones(4)
+        self.s.key(self.win, "F10")
+        shot = self.wait_stones(0)
+        self.assertEqual(self.light(shot), "green")
+        self.wait_memo_empty()
+
+    def test_the_computer_opens_when_the_settings_say_so(self):
+        self.start("[General]\r\nOpponentSkill=1\r\nYourFirstMove=0\r\n")
+        shot = screenshot(self.s)
+        stones = self.stones(shot)
+        self.assertEqual(list(stones.values()), ["computer"])
+        self.assertNotIn(255, stones)
+        self.assertTrue(self.memo_inked(shot))
+        # Nothing to take back: the opening stays.
+        self.s.key(self.win, "alt+BackSpace")
+        time.sleep(0.5)
+        self.assertEqual(self.stones(screenshot(self.s)), stones)
+
+    def test_a_whole_game_ends_with_its_announcement(self):
+        self.start()
+        placed = 0
+        dialog = None
+        for cell in range(0, 256, 3):  # an easy opponent: every third free cell
+            if cell in self.stones(screenshot(self.s)):
+                continue
+            self.press(cell)
+            placed += 1
+
+            def answered():
+                wins = self.s.windows("^Game status$")
+                if wins:
+                    return ("dialog", wins[-1])
+                shot = screenshot(self.s)
+                return ("reply", shot) if len(self.stones(shot, False)) == 2 * placed else None
+            kind, value = harness.wait_until(answered, 15, 0.1, "the reply or an announcement")
+            if kind == "dialog":
+                dialog = value
+                break
+            self.assertEqual(self.light(value), "green")
+        self.assertIsNotNone(dialog, "no announcement after the board filled")
+        time.sleep(0.5)
+        # The light keeps its colour while the announcement is up: red after the computer's
+        # reply, green after the person's move.
+        during = self.light(screenshot(self.s, "announcement.png"))
+        self.assertIn(during, ("red", "green"))
+        self.s.key(dialog, "Return")
+        self.s.wait_gone(dialog)
+        time.sleep(0.3)
+        shot = screenshot(self.s, "game-over.png")
+        self.assertEqual(self.light(shot), "yellow")
+        stones = self.stones(shot)
+        self.assertEqual(len(stones), 2 * placed if during == "red" else 2 * placed - 1)
+        # The game is over: the board takes no more stones.
+        free = next(c for c in range(256) if c not in stones)
+        self.press(free)
+        time.sleep(0.5)
+        self.assertEqual(self.stones(screenshot(self.s)), stones)
+
+
+if __name__ == "__main__":
+    harness.main()

@@ -1,0 +1,92 @@
+"""The main window of the real program: title, size and place, the board's pixels, the turn
+light, and closing with "Close game" and "E&xit"."""
+import os
+import subprocess
+import time
+import unittest
+
+import harness
+
+CLIENT_W, CLIENT_H = 581, 368
+SCREEN_W, SCREEN_H = 1024, 768
+SILVER, FACE = (192, 192, 192), (192, 192, 192)
+BLACK, WHITE, PURPLE = (0, 0, 0), (255, 255, 255), (128, 0, 128)
+CLOSE_GAME = (400 + 169 // 2, 328 + 33 // 2)
+# The light at (445, 216): lamp centres (24, 10), (24, 29), (24, 48).
+LAMPS = [(445 + 24, 216 + 10), (445 + 24, 216 + 29), (445 + 24, 216 + 48)]
+
+
+def screenshot(session, path=None):
+    """The root window at 8 bits a channel (ImageMagick's Q16 build writes 16-bit PPM unless
+    asked), optionally also saved to path."""
+    raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                         env=session.env(), capture_output=True, timeout=30, check=True).stdout
+    if path:
+        subprocess.run(["import", "-window", "root", path], env=session.env(), check=True)
+    return harness.Image.from_ppm(raw)
+
+
+class MainWindow(unittest.TestCase):
+    def setUp(self):
+        self.s = harness.Session()
+        self.s.__enter__()
+        self.addCleanup(self.s.stop)
+        self.win = self.s.main
+        self.origin = self.s.client_origin(self.win, CLIENT_H)
+
+    def at(self, shot, x, y):
+        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
+
+    def test_title_size_and_place(self):
+        self.assertEqual(self.s.run("xdotool", "getwindowname", str(self.win)).strip(), "Pentix")
+        x, y, w, h = self.s.geometry(self.win)
+        self.assertEqual(w, CLIENT_W)
+        menu = h - CLIENT_H
+        self.assertGreater(menu, 10, "no menu bar above the client area")
+        self.assertLessEqual(abs(x - (SCREEN_W - w) // 2), 1)
+        self.assertLessEqual(abs(y - (SCREEN_H - h) // 2), 1)
+        # Fixed size: the window tells the window manager its minimum and maximum are its size.
+        hints = self.s.run("xprop", "-id", str(self.win), "WM_NORMAL_HINTS")
+        self.assertIn(f"minimum size: {w} by {h}", hints)
+        self.assertIn(f"maximum size: {w} by {h}", hints)
+
+    def test_board_and_light(self):
+        shot = screenshot(self.s, os.path.join(self.s.root, "window.png"))
+        # Along y = 18: white frame, grid lines every 21 pixels over silver, black frame.
+        self.assertEqual(self.at(shot, 29, 18), WHITE)
+        for i in range(17):
+            self.assertEqual(self.at(shot, 32 + 21 * i, 18), BLACK, i)
+        for x in (33, 42, 52, 201, 367):
+            self.assertEqual(self.at(shot, x, 18), SILVER, x)
+        self.assertEqual(self.at(shot, 371, 18), BLACK)
+        self.assertEqual(self.at(shot, 42, 5), WHITE)
+        self.assertEqual(self.at(shot, 42, 347), BLACK)
+        for i in range(17):
+            self.assertEqual(self.at(shot, 42, 8 + 21 * i), BLACK, i)
+        # Purple letters below the board, purple numbers left of it.
+        letters = {self.at(shot, x, y) for x in range(39, 368) for y in range(349, 366)}
+        numbers = {self.at(shot, x, y) for x in range(7, 28) for y in range(8, 344)}
+        self.assertEqual(letters, {SILVER, PURPLE})
+        self.assertEqual(numbers, {FACE, PURPLE})
+        # The person is to move: green lit, the others dim.
+        self.assertEqual([self.at(shot, *p) for p in LAMPS],
+                         [(64, 0, 0), (128, 128, 64), (0, 255, 0)])
+
+    def test_close_game_ends_the_program(self):
+        self.s.click(self.origin[0] + CLOSE_GAME[0], self.origin[1] + CLOSE_GAME[1])
+        self.assertEqual(self.s.wait_exit(), 0)
+        self.assertIn("[General]", self.s.settings())
+        self.assertIn("OpponentSkill=1", self.s.settings())
+        self.assertIn("YourFirstMove=1", self.s.settings())
+
+    def test_exit_from_the_menu_ends_the_program(self):
+        # Alt+G opens "&Game"; its "E&xit" is then chosen with X.
+        self.s.key(self.win, "alt+g")
+        time.sleep(0.3)
+        self.s.run("xdotool", "key", "x")
+        self.assertEqual(self.s.wait_exit(), 0)
+        self.assertIn("YourFirstMove=1", self.s.settings())
+
+
+if __name__ == "__main__":
+    harness.main()
