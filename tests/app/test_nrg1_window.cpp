@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "Errors.h"
+#include "TestHooks.h"
 #include "TrafLite.h"
+#include "Unit2.h"
 #include "engine/Engine.h"
 #include "test_nrg1_support.h"
 
@@ -146,6 +148,23 @@ TEST_F(MainWindow, ExitAndCloseGameWriteTheSettings) {
         EXPECT_NE(text.str().find("OpponentSkill=3"), std::string::npos) << way;
         EXPECT_NE(text.str().find("YourFirstMove=0"), std::string::npos) << way;
     }
+}
+
+// The about box is created with the window as owner, shown modally and destroyed.
+TEST_F(MainWindow, AboutBoxComesAndGoes) {
+    Create();
+    const int components = F().ComponentCount();
+    int shown = 0;
+    pfm::testing::ScopedModalHandler answer([&](TForm& f) {
+        ++shown;
+        EXPECT_NE(dynamic_cast<TAboutBox*>(&f), nullptr);
+        EXPECT_EQ(f.Owner(), &F());
+        EXPECT_EQ(F().ComponentCount(), components + 1);
+        f.SetModalResult(mrOk);
+    });
+    F().About1->Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(F().ComponentCount(), components);
 }
 
 TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpen) {

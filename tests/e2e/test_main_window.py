@@ -49,6 +49,9 @@ class MainWindow(unittest.TestCase):
         hints = self.s.run("xprop", "-id", str(self.win), "WM_NORMAL_HINTS")
         self.assertIn(f"minimum size: {w} by {h}", hints)
         self.assertIn(f"maximum size: {w} by {h}", hints)
+        # The program's icon goes with the window.
+        icon = self.s.run("xprop", "-id", str(self.win), "_NET_WM_ICON")
+        self.assertIn("Icon (32 x 32)", icon)
 
     def test_board_and_light(self):
         shot = screenshot(self.s, os.path.join(self.s.root, "window.png"))
