@@ -255,7 +255,9 @@ TEST_F(MainWindow, LabelsArePurpleLettersAndRightAlignedNumbers) {
         bool inked = false;
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 3; ++x) inked |= At(7 + x, 8 + 21 * r + y) == kPurple;
-        if (r + 1 < 10) EXPECT_FALSE(inked) << r + 1;
+        if (r + 1 < 10) {
+            EXPECT_FALSE(inked) << r + 1;
+        }
     }
 }
 

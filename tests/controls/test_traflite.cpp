@@ -85,7 +85,9 @@ TEST_P(TrafficLightGeometry, CaseVisorsAndLamps) {
     EXPECT_EQ(f.At(g.q + 1, row), kCase);
     EXPECT_EQ(f.At(3 * g.q - 2, row), kCase);
     EXPECT_EQ(f.At(3 * g.q - 1, row), kBlack);
-    if (3 * g.q < g.W) EXPECT_EQ(f.At(3 * g.q, row), kBackground);
+    if (3 * g.q < g.W) {
+        EXPECT_EQ(f.At(3 * g.q, row), kBackground);
+    }
     EXPECT_EQ(f.At(g.m, 0), kBlack);        // top edge
     EXPECT_EQ(f.At(g.m, g.H - 1), kBlack);  // bottom edge
     EXPECT_EQ(f.At(g.q, 0), kBackground);   // rounded corner
@@ -110,9 +112,13 @@ TEST_P(TrafficLightGeometry, CaseVisorsAndLamps) {
         EXPECT_EQ(f.At(g.q - 1, y - 1), kBlack);
         EXPECT_EQ(f.At(0, y - 1), kBackground);
         EXPECT_EQ(f.At(0, y - g.r - 1), kBackground);
-        if (4 * g.q - 1 < g.W) EXPECT_EQ(f.At(4 * g.q - 1, y - g.r), kBlack);
+        if (4 * g.q - 1 < g.W) {
+            EXPECT_EQ(f.At(4 * g.q - 1, y - g.r), kBlack);
+        }
         EXPECT_EQ(f.At(3 * g.q, y - 1), kBlack);
-        if (4 * g.q - 1 < g.W) EXPECT_EQ(f.At(4 * g.q - 1, y - 1), kBackground);
+        if (4 * g.q - 1 < g.W) {
+            EXPECT_EQ(f.At(4 * g.q - 1, y - 1), kBackground);
+        }
     }
 }
 
