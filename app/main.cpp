@@ -3,10 +3,12 @@
 
 #include "Forms.h"
 #include "Nrg1.h"
+#include "ResourcePaths.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Application->SetTitle("Pentix");
+    Application->SetIcon(QIcon(QString::fromLatin1(ResourcePaths::Icon)));
     Application->CreateForm(Form1);
     Application->Run();
     return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "Forms.h"
 #include "TrafLite.h"
@@ -69,6 +70,9 @@ TEST(TrafficLight, RoundsHalvesToEven) {
 struct Geometry {
     int W, H, q, m, s, t, r;
 };
+void PrintTo(const Geometry& g, std::ostream* os) {
+    *os << g.W << " x " << g.H;
+}
 class TrafficLightGeometry : public ::testing::TestWithParam<Geometry> {};
 
 TEST_P(TrafficLightGeometry, CaseVisorsAndLamps) {
