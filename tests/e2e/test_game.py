@@ -1,6 +1,6 @@
 """Playing through the real window: a click draws the person's stone and the computer's reply,
-the light turns green again; take-back and new game from the keyboard; the computer's opening
-from the settings; a whole game to its announcement."""
+the light turns green again; take-back and new game from the keyboard and the button; the
+computer's opening from the settings; a whole game to its announcement."""
 import os
 import subprocess
 import time
@@ -13,6 +13,7 @@ SILVER, BLACK, TEAL = (192, 192, 192), (0, 0, 0), (0, 128, 128)
 LAMPS = [(445 + 24, 216 + 10), (445 + 24, 216 + 29), (445 + 24, 216 + 48)]
 DIM = [(64, 0, 0), (128, 128, 64), (0, 64, 0)]
 LIT = [(255, 0, 0), (255, 255, 0), (0, 255, 0)]
+NEW_GAME = (400 + 169 // 2, 280 + 33 // 2)
 MEMO_FIRST_LINE = (404, 12, 545, 28)  # left of the scroll bar
 # Set to a folder to keep the screenshots the tests take.
 SHOTS = os.environ.get("PENTIX_E2E_SHOTS")
@@ -97,7 +98,7 @@ class Game(unittest.TestCase):
         time.sleep(0.5)
         self.assertEqual(len(self.stones(screenshot(self.s))), 2)
 
-    def test_take_back_and_new_game_from_the_keyboard(self):
+    def test_take_back_and_new_game(self):
         self.start()
         self.press(0)
         self.wait_stones(2)
@@ -111,6 +112,13 @@ class Game(unittest.TestCase):
         shot = self.wait_stones(0)
         self.assertEqual(self.light(shot), "green")
         self.wait_memo_empty()
+        # The "New game" button does the same, and the game goes on after it.
+        self.press(34)
+        self.wait_stones(2)
+        self.s.click(self.origin[0] + NEW_GAME[0], self.origin[1] + NEW_GAME[1])
+        self.wait_stones(0)
+        self.press(34)
+        self.wait_stones(2)
 
     def test_the_computer_opens_when_the_settings_say_so(self):
         self.start("[General]\r\nOpponentSkill=1\r\nYourFirstMove=0\r\n")
