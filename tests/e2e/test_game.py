@@ -2,7 +2,6 @@
 the light turns green again; take-back and new game from the keyboard and the button; the
 computer's opening from the settings; a whole game to its announcement."""
 import os
-import subprocess
 import time
 import unittest
 
@@ -19,15 +18,9 @@ MEMO_FIRST_LINE = (404, 12, 545, 28)  # left of the scroll bar
 SHOTS = os.environ.get("PENTIX_E2E_SHOTS")
 
 
-def screenshot(session, path=None):
-    """The root window at 8 bits a channel (ImageMagick's Q16 build writes 16-bit PPM unless
-    asked), optionally also saved to path."""
-    raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                         env=session.env(), capture_output=True, timeout=30, check=True).stdout
-    if path and SHOTS:
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, path)],
-                       env=session.env(), check=True)
-    return harness.Image.from_ppm(raw)
+def screenshot(session, name=None):
+    """A screenshot of the display, also kept as name in $PENTIX_E2E_SHOTS when that is set."""
+    return session.screenshot(os.path.join(SHOTS, name) if name and SHOTS else None)
 
 
 class Game(unittest.TestCase):

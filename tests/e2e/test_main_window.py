@@ -1,7 +1,6 @@
 """The main window of the real program: title, size and place, the board's pixels, the turn
 light, and closing with "Close game" and "E&xit"."""
 import os
-import subprocess
 import time
 import unittest
 
@@ -13,17 +12,14 @@ SILVER, FACE = (192, 192, 192), (192, 192, 192)
 BLACK, WHITE, PURPLE = (0, 0, 0), (255, 255, 255), (128, 0, 128)
 CLOSE_GAME = (400 + 169 // 2, 328 + 33 // 2)
 # The light at (445, 216): lamp centres (24, 10), (24, 29), (24, 48).
+# Set to a folder to keep the screenshots the tests take.
+SHOTS = os.environ.get("PENTIX_E2E_SHOTS")
 LAMPS = [(445 + 24, 216 + 10), (445 + 24, 216 + 29), (445 + 24, 216 + 48)]
 
 
-def screenshot(session, path=None):
-    """The root window at 8 bits a channel (ImageMagick's Q16 build writes 16-bit PPM unless
-    asked), optionally also saved to path."""
-    raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                         env=session.env(), capture_output=True, timeout=30, check=True).stdout
-    if path:
-        subprocess.run(["import", "-window", "root", path], env=session.env(), check=True)
-    return harness.Image.from_ppm(raw)
+def screenshot(session, name=None):
+    """A screenshot of the display, also kept as name in $PENTIX_E2E_SHOTS when that is set."""
+    return session.screenshot(os.path.join(SHOTS, name) if name and SHOTS else None)
 
 
 class MainWindow(unittest.TestCase):
@@ -54,7 +50,7 @@ class MainWindow(unittest.TestCase):
         self.assertIn("Icon (32 x 32)", icon)
 
     def test_board_and_light(self):
-        shot = screenshot(self.s, os.path.join(self.s.root, "window.png"))
+        shot = screenshot(self.s, "window.png")
         # Along y = 18: white frame, grid lines every 21 pixels over silver, black frame.
         self.assertEqual(self.at(shot, 29, 18), WHITE)
         for i in range(17):
