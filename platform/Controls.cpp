@@ -591,6 +591,10 @@ void TControlCanvas::FreeHandle() {
     own_.reset();  // a context outside the paint cycle flushes here
 }
 
+void TControlCanvas::Changed() {
+    if (flushOnChange_ && own_.get() && dc_ == own_.get()) FreeHandle();
+}
+
 void TControlCanvas::CreateHandle() {
     TWinControl* owner = nullptr;
     TPoint origin{0, 0};
@@ -612,6 +616,7 @@ void TControlCanvas::CreateHandle() {
         OffsetRect(paint, -origin.X, -origin.Y);
         clip = Intersect(clip, paint);
         own_ = DCHandle(std::make_unique<SurfaceDC>(&w.surface, origin, clip, nullptr));
+        flushOnChange_ = false;
     } else {
         QRegion area(QRect(origin.X + clip.Left, origin.Y + clip.Top, clip.Width(), clip.Height()));
         own_ = DCHandle(std::make_unique<SurfaceDC>(
@@ -620,6 +625,7 @@ void TControlCanvas::CreateHandle() {
                 if (sw) FlushRegion(owner, area, true);
             }));
         PostFlush();
+        flushOnChange_ = true;
     }
     g_pending.push_back(PendingCanvas{this, owner});
     SetHandle(own_.get());

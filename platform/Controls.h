@@ -168,7 +168,7 @@ class TControl : public TComponent {
 // A canvas on a control's surface. In the paint cycle the platform attaches the paint context;
 // used outside it, it takes a context of its own on demand (for a windowless control: on the
 // parent's surface, with the control's origin and clip) and what it draws goes to the screen at
-// once (at the latest when the event loop next runs, or at the next Update of the window).
+// once, after each drawing call.
 class TControlCanvas : public TCanvas {
   public:
     explicit TControlCanvas(TControl* control);
@@ -178,12 +178,14 @@ class TControlCanvas : public TCanvas {
 
   protected:
     void CreateHandle() override;
+    void Changed() override;  // outside the paint cycle: releases the context, which flushes
 
   private:
     friend struct pfm::detail::ControlAccess;
     TControl* control_;
     DCHandle own_;
     bool flushPending_ = false;
+    bool flushOnChange_ = false;  // the context draws outside the paint cycle
 };
 
 // A control without a window: it paints on its parent's surface, in the parent's paint cycle

@@ -167,39 +167,48 @@ void TCanvas::MoveTo(int x, int y) {
 }
 void TCanvas::LineTo(int x, int y) {
     ::LineTo(Handle(), x, y);
+    Changed();
 }
 void TCanvas::Rectangle(int l, int t, int r, int b) {
     ::Rectangle(Handle(), l, t, r, b);
+    Changed();
 }
 void TCanvas::RoundRect(int l, int t, int r, int b, int ellipseW, int ellipseH) {
     ::RoundRect(Handle(), l, t, r, b, ellipseW, ellipseH);
+    Changed();
 }
 void TCanvas::Ellipse(int l, int t, int r, int b) {
     ::Ellipse(Handle(), l, t, r, b);
+    Changed();
 }
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
     ::Polygon(Handle(), points);
+    Changed();
 }
 void TCanvas::Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4) {
     ::Arc(Handle(), l, t, r, b, x3, y3, x4, y4);
+    Changed();
 }
 
 void TCanvas::FillRect(const TRect& r) {
     HDC dc = Handle();
     if (dc->brushStyle == BrushStyle::Clear) return;
     FillSolidRect(dc, r, dc->brushColor);
+    Changed();
 }
 
 void TCanvas::FrameRect(const TRect& r) {
     HDC dc = Handle();
     if (dc->brushStyle == BrushStyle::Clear) return;
     ::FrameRect(dc, r);
+    Changed();
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     HDC dc = Handle();
     ExtTextOut(dc, x, y, 0, nullptr, text);
     dc->penPos = {x + GetTextExtent(dc, text).X, y};
+    Changed();
 }
 
 int TCanvas::TextWidth(const std::string& text) {
@@ -215,6 +224,7 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
     DCHandle src = SourceDC(dc, bitmap);
     MonoColours bw(dc, bitmap.Monochrome());
     BitBlt(dc, x, y, bitmap.Width(), bitmap.Height(), src, 0, 0, SRCCOPY);
+    Changed();
 }
 
 void TCanvas::StretchDraw(const TRect& dest, TBitmap& bitmap) {
@@ -224,6 +234,7 @@ void TCanvas::StretchDraw(const TRect& dest, TBitmap& bitmap) {
     MonoColours bw(dc, bitmap.Monochrome());
     StretchBlt(dc, dest.Left, dest.Top, dest.Width(), dest.Height(), src, 0, 0, bitmap.Width(),
                bitmap.Height(), SRCCOPY);
+    Changed();
 }
 
 void TCanvas::BrushCopy(const TRect& dest, TBitmap& bitmap, const TRect& source,
@@ -258,12 +269,14 @@ void TCanvas::BrushCopy(const TRect& dest, TBitmap& bitmap, const TRect& source,
     BitBlt(work, 0, 0, w, h, brush, 0, 0, SRCPAINT);
 
     StretchBlt(dc, dest.Left, dest.Top, dest.Width(), dest.Height(), work, 0, 0, w, h, SRCCOPY);
+    Changed();
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {
     HDC dc = Handle();
     StretchBlt(dc, dest.Left, dest.Top, dest.Width(), dest.Height(), source.Handle(),
                sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height(), SRCCOPY);
+    Changed();
 }
 
 TColor TCanvas::Pixel(int x, int y) {
@@ -272,6 +285,7 @@ TColor TCanvas::Pixel(int x, int y) {
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
     ::SetPixel(Handle(), x, y, ColorToRGB(color));
+    Changed();
 }
 
 // ---------------------------------------------------------------------------------------------

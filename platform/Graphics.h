@@ -110,6 +110,9 @@ class TCanvas {
 
   protected:
     virtual void CreateHandle() {}  // derived canvases attach a context here on demand
+    // Runs after every drawing call; a canvas drawing straight onto a window puts the result
+    // on screen here.
+    virtual void Changed() {}
     // Pen, brush and font onto the context, each only when it changed since it was last applied
     // (or the context changed): state set on Handle() directly stays until the object changes.
     // A solid brush also sets the background colour to its colour and the mode to opaque; a
