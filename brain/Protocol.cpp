@@ -152,6 +152,7 @@ void HandleTakeback(Session& session, std::string_view args, std::ostream& out) 
 void HandleBoard(Session& session, std::string_view, std::ostream&) {
     session.readingBoard = true;
     session.boardLines.clear();
+    session.boardOverflow = false;
 }
 
 // DONE after BOARD: the lines replace the position as a whole, or not at all.
@@ -160,6 +161,7 @@ void FinishBoard(Session& session, std::ostream& out) {
     std::vector<std::string> lines;
     lines.swap(session.boardLines);
     if (!session.started) return Error(out, "no board: send START first");
+    if (session.boardOverflow) return Error(out, "too many BOARD lines");
 
     struct Stone {
         std::uint8_t cell;
@@ -252,7 +254,10 @@ void HandleLine(Session& session, std::string_view line, std::ostream& out) {
     if (session.readingBoard) {
         if (name == "DONE" && args.empty()) return FinishBoard(session, out);
         if (name == "END" && args.empty()) return HandleEnd(session, args, out);
-        session.boardLines.emplace_back(line);
+        if (session.boardLines.size() < kMaxBoardLines)
+            session.boardLines.emplace_back(line);
+        else
+            session.boardOverflow = true;
         return;
     }
     for (const Command& command : kCommands) {

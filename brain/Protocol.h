@@ -8,6 +8,7 @@
 // Bad input is answered with "ERROR <reason>" and leaves the position as it was; an unknown
 // command is answered with "UNKNOWN <command>". The brain never plays an occupied cell.
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace Brain {
 inline constexpr int kMinSkill = 1;
 inline constexpr int kMaxSkill = 5;
 inline constexpr int kDefaultSkill = 5;
+inline constexpr std::size_t kMaxBoardLines = 1024;
 
 // Skill values outside 1-5 are brought to the nearest end of the range.
 int ClampSkill(long long skill);
@@ -28,9 +30,12 @@ struct Session {
     int skill = kDefaultSkill;
     bool started = false;  // a START or RECTSTART has been accepted
 
-    // Between BOARD and DONE: the lines received so far.
+    // Between BOARD and DONE: the lines received so far. A block longer than any real board
+    // (kMaxBoardLines) is not kept; its DONE is refused, so a manager cannot grow the brain
+    // without bound.
     bool readingBoard = false;
     std::vector<std::string> boardLines;
+    bool boardOverflow = false;
 
     bool ended = false;  // END received
 };

@@ -136,6 +136,16 @@ TEST(ProtocolTest, BadBoardsLeaveThePositionAsItWas) {
     }
 }
 
+TEST(ProtocolTest, AnOverlongBoardBlockIsRefusedAndNotKept) {
+    std::string input = "START 16\nTURN 7,7\nBOARD\n";
+    for (std::size_t i = 0; i <= Brain::kMaxBoardLines; ++i) input += "0,0,3\n";
+    input += "DONE\nTAKEBACK 7,7\nEND\n";
+    const std::string out = Converse(input);
+    // START, the reply to TURN, the refused block, and the take-back on the old position.
+    EXPECT_NE(out.find("ERROR too many BOARD lines\n"), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with("OK\n")) << out;
+}
+
 TEST(ProtocolTest, BoardRepliesAsTheEngineOnThatPosition) {
     const std::vector<Stone> position = {{7, 7, true},  {8, 8, false}, {8, 7, true},
                                          {9, 7, false}, {6, 6, false}, {7, 6, true}};
