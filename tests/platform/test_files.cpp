@@ -16,39 +16,16 @@
 #include <vector>
 
 #include "Files.h"
+#include "TempFiles.h"
 
 namespace {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "pentix-files-XXXXXX");
-        char* made = ::mkdtemp(templ.data());
-        if (!made) throw std::runtime_error("mkdtemp failed");
-        path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
-  private:
-    std::string path_;
+struct TempDir : testfiles::TempDir {
+    TempDir() : testfiles::TempDir("pentix-files") {}
 };
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 class ScopedEnv {
   public:

@@ -27,6 +27,7 @@
 
 #include "Errors.h"
 #include "Profile.h"
+#include "TempFiles.h"
 
 using namespace std::string_literals;
 using pfm::GetPrivateProfileString;
@@ -34,40 +35,12 @@ using pfm::WritePrivateProfileString;
 
 namespace {
 
-// A fresh folder, removed with everything in it at the end.
-class TempDir {
-  public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "pentix-profile-XXXXXX");
-        char* made = ::mkdtemp(templ.data());
-        if (!made) throw std::runtime_error("mkdtemp failed");
-        path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec))
-            ::chmod(entry.path().c_str(), 0700);
-        ::chmod(path_.c_str(), 0700);
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
-  private:
-    std::string path_;
+struct TempDir : testfiles::TempDir {
+    TempDir() : testfiles::TempDir("pentix-profile") {}
 };
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::set<std::string> Listing(const std::string& folder) {
     std::set<std::string> names;
