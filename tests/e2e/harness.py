@@ -188,11 +188,13 @@ class Session:
         self.run("xdotool", "windowfocus", "--sync", str(win), check=False)
         self.run("xdotool", "key", "--clearmodifiers", *keys)
 
-    def screenshot(self, path=None):
+    def screenshot(self, name=None):
+        """The whole display; also kept as `name` in $PENTIX_E2E_SHOTS when that is set."""
         raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env(),
                              capture_output=True, timeout=30, check=True).stdout
-        if path:
-            subprocess.run(["import", "-window", "root", path], env=self.env(), check=True)
+        keep = os.environ.get("PENTIX_E2E_SHOTS")
+        if name and keep:
+            subprocess.run(["convert", "ppm:-", os.path.join(keep, name)], input=raw, check=True)
         return Image.from_ppm(raw)
 
     def install_fake_opener(self, log_name="opened.log"):

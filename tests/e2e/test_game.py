@@ -1,7 +1,6 @@
 """Playing through the real window: a click draws the person's stone and the computer's reply,
 the light turns green again; take-back and new game from the keyboard and the button; the
 computer's opening from the settings; a whole game to its announcement."""
-import os
 import time
 import unittest
 
@@ -14,13 +13,6 @@ DIM = [(64, 0, 0), (128, 128, 64), (0, 64, 0)]
 LIT = [(255, 0, 0), (255, 255, 0), (0, 255, 0)]
 NEW_GAME = (400 + 169 // 2, 280 + 33 // 2)
 MEMO_FIRST_LINE = (404, 12, 545, 28)  # left of the scroll bar
-# Set to a folder to keep the screenshots the tests take.
-SHOTS = os.environ.get("PENTIX_E2E_SHOTS")
-
-
-def screenshot(session, name=None):
-    """A screenshot of the display, also kept as name in $PENTIX_E2E_SHOTS when that is set."""
-    return session.screenshot(os.path.join(SHOTS, name) if name and SHOTS else None)
 
 
 class Game(unittest.TestCase):
@@ -62,12 +54,12 @@ class Game(unittest.TestCase):
 
     def wait_stones(self, count):
         def settled():
-            shot = screenshot(self.s)
+            shot = self.s.screenshot()
             return shot if len(self.stones(shot)) == count else None
         return harness.wait_until(settled, 10, 0.1, f"{count} stones on the board")
 
     def wait_memo_empty(self):
-        harness.wait_until(lambda: not self.memo_inked(screenshot(self.s)), 5, 0.1,
+        harness.wait_until(lambda: not self.memo_inked(self.s.screenshot()), 5, 0.1,
                            "an empty move list")
 
     def memo_inked(self, shot):
@@ -77,10 +69,10 @@ class Game(unittest.TestCase):
 
     def test_a_click_draws_both_stones_and_the_light_turns_green_again(self):
         self.start()
-        self.assertEqual(self.stones(screenshot(self.s)), {})
+        self.assertEqual(self.stones(self.s.screenshot()), {})
         self.press(119)  # H8
         shot = self.wait_stones(2)
-        screenshot(self.s, "first-pair.png")
+        self.s.screenshot("first-pair.png")
         stones = self.stones(shot)
         self.assertEqual(stones.pop(119), "person")
         self.assertEqual(list(stones.values()), ["computer"])
@@ -89,7 +81,7 @@ class Game(unittest.TestCase):
         # A press on an occupied cell changes nothing.
         self.press(119)
         time.sleep(0.5)
-        self.assertEqual(len(self.stones(screenshot(self.s))), 2)
+        self.assertEqual(len(self.stones(self.s.screenshot())), 2)
 
     def test_take_back_and_new_game(self):
         self.start()
@@ -115,7 +107,7 @@ class Game(unittest.TestCase):
 
     def test_the_computer_opens_when_the_settings_say_so(self):
         self.start("[General]\r\nOpponentSkill=1\r\nYourFirstMove=0\r\n")
-        shot = screenshot(self.s)
+        shot = self.s.screenshot()
         stones = self.stones(shot)
         self.assertEqual(list(stones.values()), ["computer"])
         self.assertNotIn(255, stones)
@@ -123,14 +115,14 @@ class Game(unittest.TestCase):
         # Nothing to take back: the opening stays.
         self.s.key(self.win, "alt+BackSpace")
         time.sleep(0.5)
-        self.assertEqual(self.stones(screenshot(self.s)), stones)
+        self.assertEqual(self.stones(self.s.screenshot()), stones)
 
     def test_a_whole_game_ends_with_its_announcement(self):
         self.start()
         placed = 0
         dialog = None
         for cell in range(0, 256, 3):  # an easy opponent: every third free cell
-            if cell in self.stones(screenshot(self.s)):
+            if cell in self.stones(self.s.screenshot()):
                 continue
             self.press(cell)
             placed += 1
@@ -139,7 +131,7 @@ class Game(unittest.TestCase):
                 wins = self.s.windows("^Game status$")
                 if wins:
                     return ("dialog", wins[-1])
-                shot = screenshot(self.s)
+                shot = self.s.screenshot()
                 return ("reply", shot) if len(self.stones(shot, False)) == 2 * placed else None
             kind, value = harness.wait_until(answered, 15, 0.1, "the reply or an announcement")
             if kind == "dialog":
@@ -150,12 +142,12 @@ class Game(unittest.TestCase):
         time.sleep(0.5)
         # The light keeps its colour while the announcement is up: red after the computer's
         # reply, green after the person's move.
-        during = self.light(screenshot(self.s, "announcement.png"))
+        during = self.light(self.s.screenshot("announcement.png"))
         self.assertIn(during, ("red", "green"))
         self.s.key(dialog, "Return")
         self.s.wait_gone(dialog)
         time.sleep(0.3)
-        shot = screenshot(self.s, "game-over.png")
+        shot = self.s.screenshot("game-over.png")
         self.assertEqual(self.light(shot), "yellow")
         stones = self.stones(shot)
         self.assertEqual(len(stones), 2 * placed if during == "red" else 2 * placed - 1)
@@ -163,7 +155,7 @@ class Game(unittest.TestCase):
         free = next(c for c in range(256) if c not in stones)
         self.press(free)
         time.sleep(0.5)
-        self.assertEqual(self.stones(screenshot(self.s)), stones)
+        self.assertEqual(self.stones(self.s.screenshot()), stones)
 
 
 if __name__ == "__main__":

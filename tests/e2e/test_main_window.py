@@ -1,6 +1,5 @@
 """The main window of the real program: title, size and place, the board's pixels, the turn
 light, and closing with "Close game" and "E&xit"."""
-import os
 import time
 import unittest
 
@@ -12,14 +11,7 @@ SILVER, FACE = (192, 192, 192), (192, 192, 192)
 BLACK, WHITE, PURPLE = (0, 0, 0), (255, 255, 255), (128, 0, 128)
 CLOSE_GAME = (400 + 169 // 2, 328 + 33 // 2)
 # The light at (445, 216): lamp centres (24, 10), (24, 29), (24, 48).
-# Set to a folder to keep the screenshots the tests take.
-SHOTS = os.environ.get("PENTIX_E2E_SHOTS")
 LAMPS = [(445 + 24, 216 + 10), (445 + 24, 216 + 29), (445 + 24, 216 + 48)]
-
-
-def screenshot(session, name=None):
-    """A screenshot of the display, also kept as name in $PENTIX_E2E_SHOTS when that is set."""
-    return session.screenshot(os.path.join(SHOTS, name) if name and SHOTS else None)
 
 
 class MainWindow(unittest.TestCase):
@@ -50,7 +42,7 @@ class MainWindow(unittest.TestCase):
         self.assertIn("Icon (32 x 32)", icon)
 
     def test_board_and_light(self):
-        shot = screenshot(self.s, "window.png")
+        shot = self.s.screenshot("window.png")
         # Along y = 18: white frame, grid lines every 21 pixels over silver, black frame.
         self.assertEqual(self.at(shot, 29, 18), WHITE)
         for i in range(17):
