@@ -25,8 +25,10 @@ std::string WithTrailingSlash(std::string folder) {
 std::string TempFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/' && IsFolder(runtime)) return WithTrailingSlash(runtime);
+    // A relative or missing folder would put the page under the working directory and hand the
+    // desktop a relative address.
     const char* tmp = std::getenv("TMPDIR");
-    if (tmp && tmp[0]) return WithTrailingSlash(tmp);
+    if (tmp && tmp[0] == '/' && IsFolder(tmp)) return WithTrailingSlash(tmp);
     return "/tmp/";
 }
 

@@ -8,7 +8,8 @@
 namespace pfm {
 
 // The user's temporary folder, always ending in '/': $XDG_RUNTIME_DIR when it is set to an
-// absolute path of an existing folder (private to the user), else $TMPDIR when set, else /tmp.
+// absolute path of an existing folder (private to the user), else $TMPDIR when it is one too,
+// else /tmp.
 std::string TempFolder();
 
 // Writes bytes as the whole content of the file `name` (no '/') in folder, creating it (mode

@@ -66,6 +66,8 @@ TEST(TempFolder, RuntimeFolderThenTmpdirThenTmp) {
         {std::nullopt, dir / "tmp", dir / "tmp/"},
         {std::nullopt, std::nullopt, "/tmp/"},
         {std::nullopt, "", "/tmp/"},
+        {std::nullopt, "relative", "/tmp/"},
+        {std::nullopt, dir / "missing", "/tmp/"},
     };
     for (const Case& c : cases) {
         ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
