@@ -9,8 +9,10 @@
 
 namespace {
 
-// At most kMaxLineChars bytes, never ending inside a UTF-8 sequence.
+// What a zero-terminated buffer of kMaxLineChars + 1 bytes holds: up to the first NUL, at most
+// kMaxLineChars bytes, never ending inside a UTF-8 sequence.
 std::string_view CutLine(std::string_view line) {
+    line = line.substr(0, line.find('\0'));
     if (line.size() <= std::size_t(TSecretPanel::kMaxLineChars)) return line;
     std::size_t n = TSecretPanel::kMaxLineChars;
     while (n > 0 && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80) --n;

@@ -335,8 +335,9 @@ TEST_F(SecretPanelTest, RunKeepsTheFontAndColoursOfItsStart) {
     EXPECT_GT(panel->LineHeight(), lineHeight);
 }
 
-// A line is drawn from at most 255 characters: a longer one looks exactly like its first 255.
-TEST_F(SecretPanelTest, LinesAreCutAt255Characters) {
+// A line is drawn from a zero-terminated buffer of 256 bytes: a longer one looks exactly like
+// its first 255 characters, and a NUL ends it.
+TEST_F(SecretPanelTest, LinesAreCutAt255CharactersAndAtANul) {
     panel->SetBounds(0, 0, 600, 60);
     const std::string kept(255, 'l');
     panel->SetLines(MakeLines({kept + std::string(45, 'W')}));
@@ -347,6 +348,13 @@ TEST_F(SecretPanelTest, LinesAreCutAt255Characters) {
     panel->DrawTextFrame();
     EXPECT_TRUE(Colours(cut).count(kMaroon));
     EXPECT_EQ(cut, TextArea(*panel));
+    // The buffer is zero-terminated: a NUL ends the line.
+    panel->SetLines(MakeLines({"lll"}));
+    panel->DrawTextFrame();
+    const QImage shortLine = TextArea(*panel);
+    panel->SetLines(MakeLines({std::string("lll\0WWW", 7)}));
+    panel->DrawTextFrame();
+    EXPECT_EQ(shortLine, TextArea(*panel));
 }
 
 // No room for text: the run still takes its full length and ends normally.
