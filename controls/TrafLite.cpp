@@ -24,7 +24,8 @@ TTrafficLight::TTrafficLight(TComponent* AOwner)
 }
 
 void TTrafficLight::SetActiveLight(TActiveLight value) {
-    if (value == activeLight_) return;
+    // Out of range values are ignored: they would index past the lamp colours.
+    if (value == activeLight_ || value > alAll) return;
     activeLight_ = value;
     Repaint();
 }

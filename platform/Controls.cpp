@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <optional>
 
 #include "ControlPrivate.h"
 #include "Errors.h"
@@ -91,14 +92,17 @@ TControl* HitTest(TWinControl* c, QPoint pos) {
     return c;
 }
 
-TMouseButton ToButton(Qt::MouseButton b) {
+// The three buttons the controls know; the extra ones (back, forward, …) reach no control.
+std::optional<TMouseButton> ToButton(Qt::MouseButton b) {
     switch (b) {
+        case Qt::LeftButton:
+            return mbLeft;
         case Qt::RightButton:
             return mbRight;
         case Qt::MiddleButton:
             return mbMiddle;
         default:
-            return mbLeft;
+            return std::nullopt;
     }
 }
 
@@ -149,13 +153,14 @@ class SurfaceWidget : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* e) override { Press(e, true); }
 
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (!control_) return;
+        const auto known = ToButton(e->button());
+        if (!control_ || !known) return;
         auto& w = ControlAccess::W(control_);
         const QPoint pos = e->position().toPoint();
         TControl* target = w.pressTarget ? w.pressTarget : HitTest(control_, pos);
         w.pressTarget = nullptr;
         const QPoint origin = Origin(target);
-        const TMouseButton button = ToButton(e->button());
+        const TMouseButton button = *known;
         const TShiftState shift = ToShift(e->modifiers(), e->buttons());
         QPointer<SurfaceWidget> self(this);
         RunGuarded(
@@ -183,13 +188,14 @@ class SurfaceWidget : public QWidget {
     }
 
     void Press(QMouseEvent* e, bool dbl) {
-        if (!control_) return;
+        const auto known = ToButton(e->button());
+        if (!control_ || !known) return;
         auto& w = ControlAccess::W(control_);
         const QPoint pos = e->position().toPoint();
         TControl* target = HitTest(control_, pos);
         w.pressTarget = target;
         const QPoint origin = Origin(target);
-        const TMouseButton button = ToButton(e->button());
+        const TMouseButton button = *known;
         TShiftState shift = ToShift(e->modifiers(), e->buttons());
         if (dbl) shift |= ssDouble;
         QPointer<SurfaceWidget> self(this);

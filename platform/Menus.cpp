@@ -97,7 +97,8 @@ TMenuItem::~TMenuItem() {
 void TMenuItem::SetCaption(const std::string& caption) {
     caption_ = caption;
     impl_->action->setSeparator(IsLine());
-    impl_->action->setText(QString::fromStdString(caption));
+    // A separator's "-" is its kind, not a text: the style would draw it as a section label.
+    impl_->action->setText(IsLine() ? QString() : QString::fromStdString(caption));
 }
 
 void TMenuItem::SetShortCut(TShortCut shortCut) {

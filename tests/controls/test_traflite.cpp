@@ -179,6 +179,12 @@ TEST(TrafficLight, SettersRepaintAtOnceOnlyOnChange) {
     EXPECT_EQ(f.At(24, 10), RGB(255, 0, 0));
     EXPECT_EQ(f.At(24, 48), RGB(0, 64, 0));
 
+    // A value out of range is ignored: no repaint, the state stays.
+    f.Mark(0, 19);
+    f.light->SetActiveLight(TActiveLight(9));
+    EXPECT_EQ(f.light->ActiveLight(), alRed);
+    EXPECT_TRUE(f.Marked(0, 19));
+
     f.Mark(0, 19);
     f.light->SetCaseColor(clTeal);
     EXPECT_EQ(f.light->CaseColor(), clTeal);

@@ -292,6 +292,10 @@ TEST_F(Windowless, MousePressGoesToTheTopmostChildUnderThePoint) {
     send(QEvent::MouseButtonRelease, {85, 35}, Qt::LeftButton);
     send(QEvent::MouseButtonPress, {65, 15}, Qt::RightButton);
     send(QEvent::MouseButtonPress, {5, 70}, Qt::LeftButton);
+    // The extra buttons (back, forward) reach no control.
+    send(QEvent::MouseButtonPress, {85, 35}, Qt::BackButton);
+    send(QEvent::MouseButtonRelease, {85, 35}, Qt::BackButton);
+    send(QEvent::MouseButtonPress, {85, 35}, Qt::ForwardButton);
 
     ASSERT_EQ(presses.size(), 3u);
     EXPECT_EQ(presses[0].sender, above);

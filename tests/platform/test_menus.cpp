@@ -75,6 +75,7 @@ TEST(Menus, SubmenuHoldsItsItemsInOrderWithSeparators) {
     ASSERT_EQ(sub->actions().size(), 3);
     EXPECT_EQ(sub->actions()[0]->text(), "&New");
     EXPECT_TRUE(sub->actions()[1]->isSeparator());
+    EXPECT_EQ(sub->actions()[1]->text(), "");  // a style would draw a text as a section label
     EXPECT_FALSE(sub->actions()[2]->isEnabled());
     EXPECT_EQ(form.about->SubMenu(), nullptr);
     form.about->Action()->trigger();
