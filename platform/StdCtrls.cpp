@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <algorithm>
+#include <vector>
 
 #include "ControlPrivate.h"
 #include "Errors.h"
@@ -261,12 +263,40 @@ void TScrollBar::SetLargeChange(int step) {
 namespace {
 // A radio button whose check state only the control sets: a click asks the control.
 class RadioWidget : public QRadioButton {
+  public:
+    TRadioButton* control = nullptr;
+
   protected:
     void nextCheckState() override {}
+    void keyPressEvent(QKeyEvent* e) override {
+        int step = 0;
+        if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Left) step = -1;
+        if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Right) step = 1;
+        if (!step || !control || e->modifiers() != Qt::NoModifier)
+            return QRadioButton::keyPressEvent(e);
+        RunGuarded([this, step] { control->SelectSibling(step); });
+    }
 };
 }  // namespace
 
+void TRadioButton::SelectSibling(int step) {
+    TWinControl* parent = Parent();
+    if (!parent) return;
+    std::vector<TRadioButton*> group;
+    for (int i = 0; i < parent->ControlCount(); ++i)
+        if (auto* radio = dynamic_cast<TRadioButton*>(parent->Controls(i));
+            radio && radio->Visible() && radio->Enabled())
+            group.push_back(radio);
+    const auto self = std::find(group.begin(), group.end(), this);
+    if (self == group.end() || group.size() < 2) return;
+    const int n = int(group.size());
+    TRadioButton* next = group[((self - group.begin()) + step % n + n) % n];
+    next->SetFocus();
+    next->SetChecked(true);
+}
+
 TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new RadioWidget) {
+    static_cast<RadioWidget*>(Radio())->control = this;
     Radio()->setAutoExclusive(false);
     ControlAccess::W(this).clickFocus = true;
     SetTabStop(false);

@@ -109,6 +109,9 @@ class TRadioButton : public TWinControl {
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
     QRadioButton* Radio() const;
+    // The arrow keys move to the previous (-1) or next (+1) radio button of the same parent,
+    // wrapping around, and check it: only the checked button of a group is a tab stop.
+    void SelectSibling(int step);
 
   protected:
     void TextChanged() override;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -73,6 +74,23 @@ TEST_F(StdControls, CheckingARadioButtonClicksItOnceAndUnchecksItsSiblings) {
     EXPECT_TRUE(opponent->Radio()->isChecked());
     opponent->SetChecked(false);
     EXPECT_EQ(clicks, (std::vector<TObject*>{elsewhere, you, opponent}));
+
+    // The arrow keys move through the group, wrapping, and check where they land.
+    you->SetChecked(true);
+    clicks.clear();
+    auto key = [](TRadioButton* r, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(r->Widget(), &press);
+    };
+    key(you, Qt::Key_Down);
+    EXPECT_TRUE(opponent->Checked());
+    EXPECT_FALSE(you->Checked());
+    key(opponent, Qt::Key_Right);
+    EXPECT_TRUE(you->Checked());
+    key(you, Qt::Key_Up);
+    EXPECT_TRUE(opponent->Checked());
+    EXPECT_TRUE(elsewhere->Checked());
+    EXPECT_EQ(clicks, (std::vector<TObject*>{opponent, you, opponent}));
 }
 
 TEST_F(StdControls, ScrollBarPositionStaysInItsRange) {
