@@ -68,7 +68,7 @@ void TSecretPanel::StartPlay() {
     scrollOffset_ = 0;
     try {
         DCHandle dc = GetDC(this);
-        dc.get()->font = Font()->Spec();
+        dc.get()->font = Font()->Info();
         TEXTMETRIC tm;
         if (!GetTextMetrics(dc, &tm)) throw pfm::EPlatformError("Cannot read the text metrics");
         lineHeight_ = std::max(1, tm.tmHeight + tm.tmExternalLeading);

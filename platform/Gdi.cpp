@@ -442,17 +442,17 @@ bool BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
 // ---------------------------------------------------------------------------------------------
 // Text
 
-QFont FontToQFont(const FontSpec& spec) {
-    QString family = QString::fromStdString(spec.name);
+QFont FontToQFont(const FontInfo& info) {
+    QString family = QString::fromStdString(info.name);
     // The classic dialog fonts are bitmap fonts that Linux lacks; a plain sans stands in.
     if (family.compare("System", Qt::CaseInsensitive) == 0 ||
         family.compare("MS Sans Serif", Qt::CaseInsensitive) == 0)
         family = "Liberation Sans";
     QFont font(family);
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::max(1, spec.pixelHeight));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    font.setPixelSize(std::max(1, info.pixelHeight));
+    font.setBold(info.bold);
+    font.setItalic(info.italic);
     // Aliased glyphs keep every pixel deterministic.
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
@@ -460,8 +460,8 @@ QFont FontToQFont(const FontSpec& spec) {
 
 namespace {
 
-QFont FontOf(const FontSpec& spec) {
-    return FontToQFont(spec);
+QFont FontOf(const FontInfo& info) {
+    return FontToQFont(info);
 }
 
 QString TextOf(std::string_view text) {

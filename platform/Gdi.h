@@ -57,17 +57,17 @@ enum class BrushStyle { Solid, Clear };
 
 // The font a context draws text with: family, character height in pixels (the em height, as a
 // negative height means in the classic API), bold, italic.
-struct FontSpec {
+struct FontInfo {
     std::string name = "Arial";
     int pixelHeight = 13;
     bool bold = false, italic = false;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontInfo&, const FontInfo&) = default;
 };
 
 // The Qt font text is drawn and measured with: aliased, pixel-sized; "System" and
 // "MS Sans Serif" stand in as Liberation Sans, other names go to fontconfig ("Arial" finds
 // Liberation Sans).
-QFont FontToQFont(const FontSpec& spec);
+QFont FontToQFont(const FontInfo& info);
 
 // A device context: a target (a bitmap selected into a memory context, or a window surface),
 // an origin and clip in target pixels, and the drawing state. Coordinates given to the calls
@@ -91,7 +91,7 @@ class DC {
     PenStyle penStyle = PenStyle::Solid;
     COLORREF brushColor = RGB(255, 255, 255);
     BrushStyle brushStyle = BrushStyle::Solid;
-    FontSpec font;
+    FontInfo font;
     TPoint penPos;  // current position for MoveTo/LineTo
 
   protected:

@@ -42,12 +42,12 @@ void TFont::Assign(const TFont& other) {
     Changed();
 }
 
-FontSpec TFont::Spec() const {
-    return FontSpec{name_, height_, (style_ & fsBold) != 0, (style_ & fsItalic) != 0};
+FontInfo TFont::Info() const {
+    return FontInfo{name_, height_, (style_ & fsBold) != 0, (style_ & fsItalic) != 0};
 }
 
 QFont TFont::ToQFont() const {
-    QFont font = FontToQFont(Spec());
+    QFont font = FontToQFont(Info());
     font.setUnderline((style_ & fsUnderline) != 0);
     font.setStrikeOut((style_ & fsStrikeOut) != 0);
     return font;
@@ -152,11 +152,11 @@ void TCanvas::RequireState() {
         }
         appliedBrush_ = Brush;
     }
-    const FontSpec spec = Font.Spec();
-    if (fresh || spec != appliedFont_ || Font.Color() != appliedFontColor_) {
-        dc_->font = spec;
+    const FontInfo info = Font.Info();
+    if (fresh || info != appliedFont_ || Font.Color() != appliedFontColor_) {
+        dc_->font = info;
         dc_->textColor = ColorToRGB(Font.Color());
-        appliedFont_ = spec;
+        appliedFont_ = info;
         appliedFontColor_ = Font.Color();
     }
     applied_ = dc_;

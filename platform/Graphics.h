@@ -35,7 +35,7 @@ class TFont {
     TColor Color() const { return color_; }
     void SetColor(TColor color);
     void Assign(const TFont& other);
-    FontSpec Spec() const;
+    FontInfo Info() const;
     QFont ToQFont() const;  // the fontconfig match used for drawing and for standard controls
     TNotifyEvent OnChange;
 
@@ -124,7 +124,7 @@ class TCanvas {
     HDC applied_ = nullptr;  // the context the cached state below was applied to
     TPen appliedPen_;
     TBrush appliedBrush_;
-    FontSpec appliedFont_;
+    FontInfo appliedFont_;
     TColor appliedFontColor_ = clNone;
 };
 

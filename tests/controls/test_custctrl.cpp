@@ -79,7 +79,7 @@ QImage Rows(const QImage& image, int from, int count) {
 
 int LineHeightOf(const TFont& font) {
     DCHandle dc = CreateCompatibleDC(nullptr);
-    dc.get()->font = font.Spec();
+    dc.get()->font = font.Info();
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     return tm.tmHeight + tm.tmExternalLeading;

@@ -139,7 +139,7 @@ TEST(Canvas, PenBrushAndFontReachTheContext) {
     // A solid brush is also the text background, drawn opaque.
     EXPECT_EQ(dc->bkColor, RGB(192, 192, 192));
     EXPECT_EQ(dc->bkMode, OPAQUE);
-    EXPECT_EQ(dc->font, (FontSpec{"Arial", 17, true, false}));
+    EXPECT_EQ(dc->font, (FontInfo{"Arial", 17, true, false}));
     EXPECT_EQ(dc->textColor, RGB(128, 0, 128));
 
     canvas.Brush.Style = bsClear;
@@ -179,10 +179,10 @@ TEST(Canvas, FontNotifiesEveryChangeAndAssignCopies) {
     font.SetColor(clRed);
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(font.Height(), 17);
-    EXPECT_EQ(font.Spec(), (FontSpec{"Arial", 17, true, true}));
+    EXPECT_EQ(font.Info(), (FontInfo{"Arial", 17, true, true}));
     TFont copy;
     copy.Assign(font);
-    EXPECT_EQ(copy.Spec(), font.Spec());
+    EXPECT_EQ(copy.Info(), font.Info());
     EXPECT_EQ(copy.Color(), clRed);
     EXPECT_TRUE(copy.ToQFont().bold());
     EXPECT_EQ(copy.ToQFont().pixelSize(), 17);

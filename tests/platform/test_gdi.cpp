@@ -771,7 +771,7 @@ struct TextFixture {
     Memory m{60, 50, false};
     TextFixture() {
         FillSolidRect(m.dc, Rect(0, 0, 60, 50), RGB(255, 255, 255));
-        m.dc.get()->font = FontSpec{"Arial", 17, true, false};
+        m.dc.get()->font = FontInfo{"Arial", 17, true, false};
         SetTextColor(m.dc, RGB(128, 0, 128));
         SetBkColor(m.dc, RGB(192, 192, 192));
     }
@@ -802,7 +802,7 @@ struct TextFixture {
 TEST(Text, FontsResolveToInstalledSansFaces) {
     for (const char* name : {"Arial", "System", "MS Sans Serif"}) {
         SCOPED_TRACE(name);
-        const QFont font = FontToQFont(FontSpec{name, 17, true, false});
+        const QFont font = FontToQFont(FontInfo{name, 17, true, false});
         EXPECT_EQ(QFontInfo(font).family(), "Liberation Sans");
         EXPECT_EQ(QFontInfo(font).pixelSize(), 17);
         EXPECT_TRUE(QFontInfo(font).bold());
@@ -898,7 +898,7 @@ TEST(Text, ClippedOutputStaysInTheRectangleAndOpaqueOptionFillsIt) {
 TEST(Text, OnOneBitTargets) {
     Memory m(30, 20, true);
     FillSolidRect(m.dc, Rect(0, 0, 30, 20), RGB(255, 255, 255));
-    m.dc.get()->font = FontSpec{"Arial", 17, false, false};
+    m.dc.get()->font = FontInfo{"Arial", 17, false, false};
     SetBkMode(m.dc, TRANSPARENT);
     ExtTextOut(m.dc, 1, 1, 0, nullptr, "I");
     int black = 0;
