@@ -196,6 +196,8 @@ void TMemo::SetSunken(bool sunken) {
 TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner, new QScrollBar(Qt::Horizontal)) {
     ControlAccess::W(this).clickFocus = true;
     SetTabStop(true);
+    // Qt's scroll bars invert their keys by default: Right would lower the position.
+    Bar()->setInvertedControls(false);
     Apply();
     QObject::connect(Bar(), &QScrollBar::valueChanged, Bar(), [this](int value) {
         if (applying_ || value == position_) return;

@@ -114,6 +114,17 @@ TEST_F(StdControls, ScrollBarPositionStaysInItsRange) {
     EXPECT_EQ(bar->Position(), 2);
     EXPECT_EQ(changes, 4);
     EXPECT_EQ(bar->Bar()->orientation(), Qt::Horizontal);
+
+    // The keys move the way they point; Home and End go to the ends.
+    auto key = [&](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar->Widget(), &press);
+        return bar->Position();
+    };
+    EXPECT_EQ(key(Qt::Key_Right), 3);
+    EXPECT_EQ(key(Qt::Key_Left), 2);
+    EXPECT_EQ(key(Qt::Key_End), 5);
+    EXPECT_EQ(key(Qt::Key_Home), 1);
 }
 
 TEST_F(StdControls, MemoLinesAreAListOverTheText) {
