@@ -193,11 +193,49 @@ void TMemo::SetSunken(bool sunken) {
 // ---------------------------------------------------------------------------------------------
 // TScrollBar
 
-TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner, new QScrollBar(Qt::Horizontal)) {
+namespace {
+// Keys as a classic scroll bar takes them: Left and Up step back, Right and Down forward, Home
+// and End go to the ends. (Qt's horizontal bars swap Left and Right.)
+class ScrollBarWidget : public QScrollBar {
+  public:
+    ScrollBarWidget() : QScrollBar(Qt::Horizontal) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        SliderAction action = SliderNoAction;
+        switch (e->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+                action = SliderSingleStepSub;
+                break;
+            case Qt::Key_Right:
+            case Qt::Key_Down:
+                action = SliderSingleStepAdd;
+                break;
+            case Qt::Key_PageUp:
+                action = SliderPageStepSub;
+                break;
+            case Qt::Key_PageDown:
+                action = SliderPageStepAdd;
+                break;
+            case Qt::Key_Home:
+                action = SliderToMinimum;
+                break;
+            case Qt::Key_End:
+                action = SliderToMaximum;
+                break;
+            default:
+                return QScrollBar::keyPressEvent(e);
+        }
+        triggerAction(action);
+        e->accept();
+    }
+};
+}  // namespace
+
+TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner, new ScrollBarWidget) {
     ControlAccess::W(this).clickFocus = true;
     SetTabStop(true);
-    // Qt's scroll bars invert their keys by default: Right would lower the position.
-    Bar()->setInvertedControls(false);
     Apply();
     QObject::connect(Bar(), &QScrollBar::valueChanged, Bar(), [this](int value) {
         if (applying_ || value == position_) return;

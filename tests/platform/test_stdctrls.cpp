@@ -115,7 +115,7 @@ TEST_F(StdControls, ScrollBarPositionStaysInItsRange) {
     EXPECT_EQ(changes, 4);
     EXPECT_EQ(bar->Bar()->orientation(), Qt::Horizontal);
 
-    // The keys move the way they point; Home and End go to the ends.
+    // Left and Up step back, Right and Down forward; Home and End go to the ends.
     auto key = [&](int k) {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
         QCoreApplication::sendEvent(bar->Widget(), &press);
@@ -123,6 +123,8 @@ TEST_F(StdControls, ScrollBarPositionStaysInItsRange) {
     };
     EXPECT_EQ(key(Qt::Key_Right), 3);
     EXPECT_EQ(key(Qt::Key_Left), 2);
+    EXPECT_EQ(key(Qt::Key_Down), 3);
+    EXPECT_EQ(key(Qt::Key_Up), 2);
     EXPECT_EQ(key(Qt::Key_End), 5);
     EXPECT_EQ(key(Qt::Key_Home), 1);
 }
