@@ -17,6 +17,7 @@ import os
 import random
 import select
 import statistics
+import subprocess
 import threading
 import time
 import unittest
@@ -906,7 +907,20 @@ class AbuseSession(unittest.TestCase):
         print(f"RSS KiB: start {rss['start']}, after {RSS_AFTER} actions {rss['after']}, "
               f"end of that run ({RUNS[0]} actions) {rss['end']}: {growth:+d} with {between} "
               f"dialogs between (allowed {allowed})")
+        if sanitized(self.s.program):
+            # AddressSanitizer keeps freed memory in quarantine: the figure says nothing there.
+            print("memory check skipped: the program is built with AddressSanitizer")
+            return
         self.assertLessEqual(growth, allowed, f"memory grew by {growth} KiB: {rss}")
+
+
+def sanitized(program):
+    """True when the binary links AddressSanitizer's runtime."""
+    try:
+        out = subprocess.run(["ldd", program], capture_output=True, text=True, timeout=30).stdout
+    except (OSError, subprocess.SubprocessError):
+        return False
+    return "libasan" in out
 
 
 if __name__ == "__main__":
