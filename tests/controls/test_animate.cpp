@@ -230,10 +230,13 @@ TEST_F(AnimateTest, TicksPlayTheFramesInOrderAndWrap) {
     image->FrameTimer()->Tick();  // stopped: no handler, nothing happens
     EXPECT_EQ(image->GlyphNum(), 0);
 
+    EXPECT_EQ(image->FrameTimer()->Interval(), 100u);
+    // The ticks below are delivered by hand; a long interval keeps the real timer out of them
+    // on a slow machine.
+    image->SetInterval(65000);
     image->SetActive(true);
     EXPECT_EQ(image->GlyphNum(), 0);  // starting shows the current frame until the first tick
     EXPECT_TRUE(image->FrameTimer()->Running());
-    EXPECT_EQ(image->FrameTimer()->Interval(), 100u);
     // A mark in the margin shows that a tick neither erases nor repaints the control.
     image->Surface().setPixel(0, 0, qRgb(1, 1, 1));
     const int expected[] = {1, 2, 3, 4, 5, 0, 1, 2};
