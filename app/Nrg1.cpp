@@ -12,7 +12,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
-#include "engine/Engine.h"
+#include "Engine.h"
 
 TForm1* Form1 = nullptr;
 std::uint8_t MoveNo = 1;

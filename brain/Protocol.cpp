@@ -7,7 +7,7 @@
 #include <optional>
 #include <ostream>
 
-#include "engine/Engine.h"
+#include "Engine.h"
 
 namespace Brain {
 

@@ -10,7 +10,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
-#include "engine/Engine.h"
+#include "Engine.h"
 #include "test_nrg1_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "TestHooks.h"
 #include "TrafLite.h"
 #include "Unit2.h"
-#include "engine/Engine.h"
+#include "Engine.h"
 #include "test_nrg1_support.h"
 
 namespace {

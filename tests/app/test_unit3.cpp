@@ -17,7 +17,7 @@
 #include "Profile.h"
 #include "TestHooks.h"
 #include "Unit3.h"
-#include "engine/Engine.h"
+#include "Engine.h"
 
 namespace {
 

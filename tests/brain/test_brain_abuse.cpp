@@ -29,9 +29,9 @@
 #include <string_view>
 #include <vector>
 
-#include "brain/Protocol.h"
-#include "engine/Engine.h"
-#include "reference/EngineReference.h"
+#include "Protocol.h"
+#include "Engine.h"
+#include "EngineReference.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "brain/Protocol.h"
-#include "reference/EngineReference.h"
-#include "reference/Positions.h"
+#include "Protocol.h"
+#include "EngineReference.h"
+#include "Positions.h"
 
 namespace {
 

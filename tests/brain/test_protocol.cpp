@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "brain/Protocol.h"
-#include "engine/Engine.h"
-#include "reference/EngineReference.h"
+#include "Protocol.h"
+#include "Engine.h"
+#include "EngineReference.h"
 
 namespace {
 

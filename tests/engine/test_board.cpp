@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "Engine.h"
 
 namespace {
 

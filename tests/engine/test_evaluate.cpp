@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/Engine.h"
+#include "Engine.h"
 
 namespace {
 

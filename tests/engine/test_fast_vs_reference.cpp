@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "reference/EngineReference.h"
-#include "reference/Positions.h"
+#include "Engine.h"
+#include "EngineReference.h"
+#include "Positions.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "reference/EngineReference.h"
-#include "reference/Positions.h"
+#include "Engine.h"
+#include "EngineReference.h"
+#include "Positions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/Engine.h"
+#include "Engine.h"
 
 namespace Reference {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "EngineReference.h"
-#include "engine/Engine.h"
+#include "Engine.h"
 
 namespace Positions {
 
