@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Samples.h"
+
 namespace artwork {
 
 namespace {
@@ -109,11 +111,9 @@ QImage icon32() {
 }
 
 QImage iconScaled(int size) {
-    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
+    QImage samples = sampleCanvas(QSize(size, size));
+    QPainter p(&samples);
+    p.scale(kSamples * size / 32.0, kSamples * size / 32.0);
     // Same layout as the 32-pixel icon, in its pixel units: a pixel x covers [x, x + 1).
     p.fillRect(QRectF(0, 0, 32, 32), QColor(kIconBack));
     for (int l : kLines) {
@@ -139,7 +139,8 @@ QImage iconScaled(int size) {
     };
     cross({26.5, 5.5});
     cross({26.5, 26.5});
-    return img;
+    p.end();
+    return reduceSamples(samples);
 }
 
 bool writeXpm(const QImage& image, const QString& path, const char* name, const char* chars) {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <stdexcept>
 #include <vector>
 
 namespace artwork {
@@ -183,16 +182,23 @@ QImage toIndexed8(const QImage& flat, QRgb key, int maxColours) {
         if (!table.contains(c)) table.push_back(c);
     }
 
-    QImage out = src.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither);
-    // Qt maps each pixel to its nearest entry; a figure pixel whose nearest entry is the key
-    // would turn transparent, so those are moved to the nearest other entry.
+    // Every figure pixel takes its nearest entry other than the key, by our own rule rather than
+    // Qt's conversion, so that the mapping is fixed here.
+    QImage out(src.size(), QImage::Format_Indexed8);
+    out.setColorTable(table);
+    QHash<QRgb, uchar> entryOf;
     for (int y = 0; y < src.height(); ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
         uchar* o = out.scanLine(y);
         for (int x = 0; x < src.width(); ++x) {
-            const bool isKey = (in[x] | 0xff000000) == key;
-            if (isKey && o[x] != 0) throw std::logic_error("key pixel lost its colour");
-            if (!isKey && o[x] == 0) o[x] = uchar(nearest(table, in[x], 1));
+            const QRgb c = in[x] | 0xff000000;
+            if (c == key) {
+                o[x] = 0;
+                continue;
+            }
+            auto it = entryOf.constFind(c);
+            if (it == entryOf.cend()) it = entryOf.insert(c, uchar(nearest(table, c, 1)));
+            o[x] = *it;
         }
     }
     return out;

@@ -14,8 +14,7 @@ QImage flatten(const QImage& drawing, QRgb key, QRgb matte, int minAlpha = 72, i
 
 // Converts a flattened picture to Format_Indexed8 with at most `colours` colours. Entry 0 of the
 // colour table is `key`, and exactly the pixels that were `key` use it: the other colours are
-// reduced by a median cut when there are too many, then mapped with Qt's nearest-colour
-// conversion.
+// reduced by a median cut when there are too many, and each pixel takes its nearest other entry.
 QImage toIndexed8(const QImage& flat, QRgb key, int colours = 256);
 
 // The colour closest to `c` that is not `key` (c itself when it differs).

@@ -4,15 +4,17 @@
 #include <QPainterPath>
 #include <QtMath>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "Indexed.h"
+#include "Samples.h"
 
 namespace artwork {
 
 namespace {
 
-// Antialiased edges are blended toward a neutral dialog grey, not toward the key colour.
+// Soft edges are blended toward a neutral dialog grey, not toward the key colour.
 constexpr QRgb kMatte = qRgb(212, 212, 212);
 
 using DrawFrame = std::function<void(QPainter&, int frame)>;
@@ -24,17 +26,16 @@ QImage strip(int frames, int frameW, int frameH, int stripW, QRgb key, qreal des
     QImage out(stripW, frameH, QImage::Format_RGB32);
     out.fill(key);
     for (int f = 0; f < frames; ++f) {
-        QImage canvas(frameW, frameH, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
+        QImage samples = sampleCanvas(QSize(frameW, frameH));
         {
-            QPainter p(&canvas);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(frameW / design, frameW / design);
+            QPainter p(&samples);
+            p.scale(kSamples * frameW / design, kSamples * frameW / design);
             draw(p, f);
         }
-        const QImage flat = flatten(canvas, key, kMatte);
-        QPainter p(&out);
-        p.drawImage(f * frameW, 0, flat);
+        const QImage flat = flatten(reduceSamples(samples), key, kMatte);
+        for (int y = 0; y < frameH; ++y)
+            std::memcpy(out.scanLine(y) + f * frameW * sizeof(QRgb), flat.constScanLine(y),
+                        frameW * sizeof(QRgb));
     }
     return toIndexed8(out, key);
 }
