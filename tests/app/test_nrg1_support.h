@@ -5,20 +5,17 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "Nrg1.h"
 #include "Profile.h"
+#include "TempFiles.h"
 
 class MainWindowTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(config_.isValid());
-        setenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit().constData(), 1);
-    }
+    void SetUp() override { ASSERT_TRUE(config_.isValid()); }
     void TearDown() override {
         Form1 = nullptr;
         form_.reset();
@@ -47,5 +44,6 @@ class MainWindowTest : public ::testing::Test {
     }
 
     QTemporaryDir config_;
+    testfiles::ScopedEnv configHome_{"XDG_CONFIG_HOME", config_.path().toLocal8Bit().toStdString()};
     std::unique_ptr<TForm1> form_;
 };

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "Engine.h"
 #include "Errors.h"
 #include "TestHooks.h"
 #include "TrafLite.h"
 #include "Unit2.h"
-#include "Engine.h"
 #include "test_nrg1_support.h"
 
 namespace {
@@ -172,7 +172,7 @@ TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpen) {
     // A folder that cannot be created: its parent is a file.
     const std::string blocker = config_.path().toStdString() + "/file";
     std::ofstream(blocker) << "x";
-    setenv("XDG_CONFIG_HOME", (blocker + "/config").c_str(), 1);
+    const testfiles::ScopedEnv blocked("XDG_CONFIG_HOME", blocker + "/config");
     EXPECT_THROW(F().Exit1->Click(), pfm::EPlatformError);
     EXPECT_TRUE(F().Showing());
 }

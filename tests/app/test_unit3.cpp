@@ -12,12 +12,13 @@
 #include <string>
 
 #include "Animate.h"
+#include "Engine.h"
 #include "Errors.h"
 #include "Nrg1.h"
 #include "Profile.h"
+#include "TempFiles.h"
 #include "TestHooks.h"
 #include "Unit3.h"
-#include "Engine.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ class Unit3Test : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        setenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit().constData(), 1);
         path = dir.path().toStdString() + "/" + kFileName;
     }
     void TearDown() override {
@@ -54,6 +54,7 @@ class Unit3Test : public ::testing::Test {
     }
 
     QTemporaryDir dir;
+    testfiles::ScopedEnv configHome{"XDG_CONFIG_HOME", dir.path().toLocal8Bit().toStdString()};
     std::string path;
 };
 

@@ -8,16 +8,10 @@
 // memory, so the program's answers, the handlers' answers, the model and the engine's board are
 // compared after every line.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,9 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Protocol.h"
+#include "ChildProcess.h"
 #include "Engine.h"
 #include "EngineReference.h"
+#include "Protocol.h"
 
 namespace {
 
@@ -62,153 +57,10 @@ std::string Shown(std::string_view s) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The brain as a child process. Writing and reading are interleaved, so that a long answer
-// (an unknown 100 KB word is echoed back) cannot block the brain while the test still writes.
-
-class BrainProcess {
-  public:
-    explicit BrainProcess(int skill) {
-        signal(SIGPIPE, SIG_IGN);
-        int in[2], out[2], err[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-            return;
-        const std::string skillText = std::to_string(skill);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-            execl(PBRAIN_PENTIX_PATH, PBRAIN_PENTIX_PATH, "--skill", skillText.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        close(err[1]);
-        toChild_ = in[1];
-        fromChild_ = out[0];
-        errFromChild_ = err[0];
-        for (int fd : {toChild_, fromChild_, errFromChild_})
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-
-    BrainProcess(const BrainProcess&) = delete;
-    BrainProcess& operator=(const BrainProcess&) = delete;
-
-    ~BrainProcess() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        for (int fd : {toChild_, fromChild_, errFromChild_})
-            if (fd >= 0) close(fd);
-    }
-
-    bool Started() const { return pid_ > 0; }
-
-    // Writes all of `text`; false when the brain stopped reading or the time ran out.
-    bool Send(std::string_view text) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
-        while (!text.empty()) {
-            const ssize_t n = write(toChild_, text.data(), text.size());
-            if (n > 0) {
-                text.remove_prefix(static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-            if (!Pump(deadline, true)) return false;
-        }
-        return true;
-    }
-
-    // The next answer line without its LF; nullopt when none comes in time or the output ended.
-    std::optional<std::string> Receive() {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
-        while (true) {
-            const std::size_t lf = out_.find('\n');
-            if (lf != std::string::npos) {
-                std::string line = out_.substr(0, lf);
-                out_.erase(0, lf + 1);
-                return line;
-            }
-            if (fromChild_ < 0 || !Pump(deadline, false)) return std::nullopt;
-        }
-    }
-
-    void CloseInput() {
-        if (toChild_ >= 0) close(toChild_);
-        toChild_ = -1;
-    }
-
-    struct Exit {
-        bool finished = false;  // the brain closed its output and exited in time
-        int code = -1;          // exit code, or -1 when it ended by a signal
-        int signal = 0;
-        std::string rest, errors;  // what it wrote after the last answer read, and to stderr
-    };
-
-    Exit Wait() {
-        CloseInput();
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
-        while ((fromChild_ >= 0 || errFromChild_ >= 0) && Pump(deadline, false)) {
-        }
-        Exit e;
-        e.rest = out_;
-        e.errors = err_;
-        int status = 0;
-        while (Clock::now() < deadline) {
-            const pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
-                reaped_ = true;
-                e.finished = fromChild_ < 0;
-                if (WIFEXITED(status)) e.code = WEXITSTATUS(status);
-                if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
-                return e;
-            }
-            usleep(1000);
-        }
-        return e;
-    }
-
-  private:
-    using Clock = std::chrono::steady_clock;
-
-    // Waits for the brain's output (and for room in its input when `writing`), reads what has
-    // come; false at the deadline, or when there is nothing left to wait for.
-    bool Pump(Clock::time_point deadline, bool writing) {
-        pollfd fds[3];
-        int count = 0;
-        if (fromChild_ >= 0) fds[count++] = {fromChild_, POLLIN, 0};
-        if (errFromChild_ >= 0) fds[count++] = {errFromChild_, POLLIN, 0};
-        if (writing && toChild_ >= 0) fds[count++] = {toChild_, POLLOUT, 0};
-        if (count == 0) return false;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        if (poll(fds, static_cast<nfds_t>(count), static_cast<int>(left)) <= 0) return false;
-        for (int i = 0; i < count; ++i) {
-            if (fds[i].revents == 0 || fds[i].fd == toChild_) continue;
-            const bool isOut = fds[i].fd == fromChild_;
-            char chunk[65536];
-            const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
-            if (n > 0) {
-                (isOut ? out_ : err_).append(chunk, static_cast<std::size_t>(n));
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                close(fds[i].fd);
-                (isOut ? fromChild_ : errFromChild_) = -1;
-            }
-        }
-        if (writing && toChild_ >= 0)
-            for (int i = 0; i < count; ++i)
-                if (fds[i].fd == toChild_ && (fds[i].revents & (POLLERR | POLLHUP)) != 0)
-                    return false;
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-    int toChild_ = -1, fromChild_ = -1, errFromChild_ = -1;
-    std::string out_, err_;
+// The real brain at `skill`, on pipes.
+struct BrainProcess : testprocess::ChildProcess {
+    explicit BrainProcess(int skill)
+        : ChildProcess(PBRAIN_PENTIX_PATH, {"--skill", std::to_string(skill)}, kAnswerTimeoutMs) {}
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,125 +1,25 @@
 // The real pbrain-pentix, driven through pipes as a tournament manager drives it.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
 #include <random>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "Protocol.h"
+#include "ChildProcess.h"
 #include "EngineReference.h"
 #include "Positions.h"
+#include "Protocol.h"
 
 namespace {
 
-// The brain as a child process with its standard input and output on pipes.
-class BrainProcess {
-  public:
-    explicit BrainProcess(std::vector<std::string> args = {}) {
-        signal(SIGPIPE, SIG_IGN);  // a brain that has exited must fail a write, not the test
-        int in[2], out[2], err[2];
-        if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-            std::vector<char*> argv = {const_cast<char*>(PBRAIN_PENTIX_PATH)};
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(PBRAIN_PENTIX_PATH, argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        close(err[1]);
-        toChild_ = in[1];
-        fromChild_ = out[0];
-        errFromChild_ = err[0];
-    }
-
-    ~BrainProcess() {
-        CloseInput();
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(fromChild_);
-        close(errFromChild_);
-    }
-
-    void Send(std::string_view text) {
-        while (!text.empty()) {
-            const ssize_t n = write(toChild_, text.data(), text.size());
-            if (n <= 0) throw std::runtime_error("write to the brain failed");
-            text.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-
-    // The next answer line without its LF; "<timeout>" when none comes within the limit, and
-    // "<eof>" when the brain closed its output.
-    std::string Receive(int timeoutMs = 20000) {
-        while (true) {
-            const std::size_t lf = buffer_.find('\n');
-            if (lf != std::string::npos) {
-                std::string line = buffer_.substr(0, lf);
-                buffer_.erase(0, lf + 1);
-                return line;
-            }
-            pollfd p{fromChild_, POLLIN, 0};
-            if (poll(&p, 1, timeoutMs) <= 0) return "<timeout>";
-            char chunk[4096];
-            const ssize_t n = read(fromChild_, chunk, sizeof chunk);
-            if (n <= 0) return "<eof>";
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-
-    std::string Ask(const std::string& line) {
-        Send(line + "\n");
-        return Receive();
-    }
-
-    void CloseInput() {
-        if (toChild_ >= 0) close(toChild_);
-        toChild_ = -1;
-    }
-
-    // Everything the brain still writes until it exits, then its exit code.
-    int Wait(std::string* rest = nullptr, std::string* errors = nullptr) {
-        std::string all = buffer_;
-        buffer_.clear();
-        char chunk[4096];
-        ssize_t n;
-        while ((n = read(fromChild_, chunk, sizeof chunk)) > 0)
-            all.append(chunk, static_cast<std::size_t>(n));
-        std::string err;
-        while ((n = read(errFromChild_, chunk, sizeof chunk)) > 0)
-            err.append(chunk, static_cast<std::size_t>(n));
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        reaped_ = true;
-        if (rest != nullptr) *rest = all;
-        if (errors != nullptr) *errors = err;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-  private:
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-    int toChild_ = -1, fromChild_ = -1, errFromChild_ = -1;
-    std::string buffer_;
+// The real brain, started with `args`, on pipes.
+struct BrainProcess : testprocess::ChildProcess {
+    explicit BrainProcess(std::vector<std::string> args = {})
+        : ChildProcess(PBRAIN_PENTIX_PATH, std::move(args)) {}
 };
 
 // What the protocol handlers answer in memory to the same input.
@@ -164,9 +64,9 @@ TEST(PbrainTest, AnswersEachLineAtOnce) {
     EXPECT_EQ(brain.Ask("RESTART"), "OK");
     EXPECT_EQ(brain.Ask("BEGIN"), "7,4");
     brain.Send("END\n");
-    std::string rest;
-    EXPECT_EQ(brain.Wait(&rest), 0);
-    EXPECT_EQ(rest, "");
+    const BrainProcess::Exit e = brain.Wait();
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.rest, "");
 }
 
 TEST(PbrainTest, TranscriptOfEveryCommandAndMisuse) {
@@ -183,9 +83,10 @@ TEST(PbrainTest, TranscriptOfEveryCommandAndMisuse) {
     BrainProcess brain({"--skill", "1"});
     brain.Send(transcript);
     brain.CloseInput();
-    std::string output, errors;
-    EXPECT_EQ(brain.Wait(&output, &errors), 0);
-    EXPECT_EQ(errors, "");
+    const BrainProcess::Exit e = brain.Wait();
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.errors, "");
+    const std::string& output = e.rest;
     EXPECT_EQ(output, InMemory(transcript, 1));
     // Spot checks that the transcript did what it means to.
     EXPECT_NE(output.find("ERROR unsupported board size\n"), std::string::npos);
@@ -199,9 +100,9 @@ TEST(PbrainTest, EndOfInputEndsTheBrain) {
     BrainProcess brain;
     brain.Send("START 16\nBOARD\n1,1,1\n");  // closed in the middle of a BOARD
     brain.CloseInput();
-    std::string output;
-    EXPECT_EQ(brain.Wait(&output), 0);
-    EXPECT_EQ(output, "OK\n");
+    const BrainProcess::Exit e = brain.Wait();
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.rest, "OK\n");
 }
 
 TEST(PbrainTest, GarbageIsAnsweredNotObeyed) {
@@ -213,15 +114,15 @@ TEST(PbrainTest, GarbageIsAnsweredNotObeyed) {
     junk += "\n" + std::string(100000, 'x') + "\nTURN " + std::string(5000, '9') + ",1\n";
     BrainProcess brain({"--skill", "1"});
     EXPECT_EQ(brain.Ask("START 16"), "OK");
-    // Written from another thread: the answers to the junk outgrow the pipe before it is read.
-    std::thread writer([&brain, &junk] { brain.Send(junk + "\nBEGIN\n"); });
-    std::string line;
+    // The answers to the junk outgrow the pipe before the junk is all written; Send reads them
+    // meanwhile.
+    ASSERT_TRUE(brain.Send(junk + "\nBEGIN\n"));
+    std::optional<std::string> line;
     do line = brain.Receive();
-    while (line.rfind("UNKNOWN", 0) == 0 || line.rfind("ERROR", 0) == 0);
-    writer.join();
+    while (line && (line->rfind("UNKNOWN", 0) == 0 || line->rfind("ERROR", 0) == 0));
     EXPECT_EQ(line, "7,4");  // the board was still empty
     brain.Send("END\n");
-    EXPECT_EQ(brain.Wait(), 0);
+    EXPECT_EQ(brain.Wait().code, 0);
 }
 
 TEST(PbrainTest, SkillOption) {
@@ -262,10 +163,10 @@ TEST(PbrainTest, BadCommandLineIsRefused) {
                                           {"--level", "3"}}) {
         BrainProcess brain(args);
         brain.CloseInput();
-        std::string output, errors;
-        EXPECT_EQ(brain.Wait(&output, &errors), 2) << args[0];
-        EXPECT_EQ(output, "");
-        EXPECT_NE(errors.find("usage:"), std::string::npos);
+        const BrainProcess::Exit e = brain.Wait();
+        EXPECT_EQ(e.code, 2) << args[0];
+        EXPECT_EQ(e.rest, "");
+        EXPECT_NE(e.errors.find("usage:"), std::string::npos);
     }
 }
 
@@ -285,7 +186,8 @@ TEST(PbrainTest, WholeGameAtEverySkill) {
             } while (std::any_of(stones.begin(), stones.end(),
                                  [cell](const auto& s) { return s.cell == cell; }));
             const std::string answer =
-                brain.Ask("TURN " + std::to_string(cell % 16) + "," + std::to_string(cell / 16));
+                brain.Ask("TURN " + std::to_string(cell % 16) + "," + std::to_string(cell / 16))
+                    .value_or("<no answer>");
             if (answer == "ERROR that move ends the game") break;
             stones.push_back({static_cast<std::uint8_t>(cell), false});
             const std::string expected = ReferenceReply(stones, skill);
@@ -296,7 +198,7 @@ TEST(PbrainTest, WholeGameAtEverySkill) {
             if (Reference::GameState() != 0) break;
         }
         brain.Send("END\n");
-        EXPECT_EQ(brain.Wait(), 0);
+        EXPECT_EQ(brain.Wait().code, 0);
     }
 }
 
