@@ -2,9 +2,10 @@
 //
 //   pentix-artwork <resources-folder> [--sheet <contact-sheet.png>]
 //
-// The output is deterministic, so regenerating without a change in the drawing code leaves the
-// committed files as they are. The contact sheet shows every frame magnified on two dialog
-// greys, for looking at the artwork; it is not a resource.
+// The output is the same bytes on every machine with the same Qt (Samples.h says how), so
+// regenerating without a change in the drawing code leaves the committed files as they are; a
+// test checks it. The contact sheet shows every frame magnified on two dialog greys, for
+// looking at the artwork; it is not a resource.
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
