@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Buttons.h"
+#include "Cursors.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Menus.h"

@@ -50,7 +50,7 @@ enum TPosition {
 //
 // Keys: Enter clicks the focused button, else the Default button; Escape clicks the Cancel
 // button and does nothing when there is none.
-class TForm : public TWinControl {
+class TForm : public TCustomForm {
   public:
     explicit TForm(TComponent* AOwner);  // hidden, 320 × 240 client, bsSizeable, clBtnFace
     ~TForm() override;                   // destroys the owned components first
@@ -82,14 +82,15 @@ class TForm : public TWinControl {
     // Shows the form (OnShow first, then the window; centred per Position), or hides it.
     void SetVisible(bool visible) override;
     bool Showing() const override;
-    void Close();
+    void Close() override;
     // Shows the form modally and runs a nested event loop until ModalResult becomes non-zero
     // and the close is not refused; returns ModalResult and leaves the form hidden. Throws
     // pfm::EPlatformError for a form that is already visible.
     TModalResult ShowModal();
     bool Modal() const;
     TModalResult ModalResult() const;
-    void SetModalResult(TModalResult result);  // non-zero ends a modal loop (once it runs again)
+    void SetModalResult(
+        TModalResult result) override;  // non-zero ends a modal loop (once it runs again)
     void Release();  // deletes the form from the event loop once its handlers have returned
 
     QDialog* Window() const;
