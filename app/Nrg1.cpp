@@ -1,5 +1,6 @@
 #include "Nrg1.h"
 
+#include <cassert>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -203,19 +204,7 @@ void TForm1::PaintBox1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
     DrawStone(cell, false);
     Memo1->Lines()->Add(std::to_string(MoveNo) + ". " + CellName(cell));
 
-    const std::uint8_t state = Engine::GameState();
-    if (state == Engine::kAllLinesDead) {
-        AnnounceEqualGame();
-        EndGame();
-    } else if (state != Engine::kGameGoesOn) {
-        {
-            auto dialog = std::make_unique<TForm5>(this);
-            dialog->ShowModal();
-        }
-        EndGame();
-    } else {
-        ComputerReply();
-    }
+    if (!AnnounceEnd(Engine::GameState())) ComputerReply();
 }
 
 // Runs inside the person's click. Nothing is painted while the search runs, so the red light
@@ -233,37 +222,38 @@ void TForm1::ComputerReply() {
     lines->Set(last, lines->Get(last) + "\t" + CellName(cell));
     SetCursor(SavedCursor);
 
-    const std::uint8_t state = Engine::GameState();
-    if (state == Engine::kAllLinesDead) {
-        AnnounceEqualGame();
-        EndGame();
-    } else if (state != Engine::kGameGoesOn) {
-        {
-            auto dialog = std::make_unique<TForm4>(this);
-            dialog->ShowModal();
-        }
-        EndGame();
-    } else {
-        ++MoveNo;
-        // Line 128 complete: in a game the computer opened one cell is still empty.
-        if (MoveNo > 128) {
-            AnnounceEqualGame();
-            EndGame();
-        } else {
-            TL1->SetActiveLight(alGreen);
-        }
+    if (AnnounceEnd(Engine::GameState())) return;
+    ++MoveNo;
+    // Line 128 complete: the game is equal. In a game the computer opened one cell is still
+    // empty.
+    if (MoveNo > 128)
+        AnnounceEnd(Engine::kAllLinesDead);
+    else
+        TL1->SetActiveLight(alGreen);
+}
+
+bool TForm1::AnnounceEnd(std::uint8_t state) {
+    switch (state) {
+        case Engine::kGameGoesOn:
+            return false;
+        case Engine::kAllLinesDead:
+            Application->MessageBox(kEqualGameText, kGameStatusCaption, MB_OK);
+            break;
+        case Engine::kComputerFive:
+            std::make_unique<TForm4>(this)->ShowModal();
+            break;
+        case Engine::kHumanFive:
+            std::make_unique<TForm5>(this)->ShowModal();
+            break;
+        default:
+            assert(!"a GameState code");
+            return false;
     }
-}
-
-void TForm1::AnnounceEqualGame() {
-    Application->MessageBox(kEqualGameText, kGameStatusCaption, MB_OK);
-}
-
-// After the announcement has closed; until then the light keeps its colour.
-void TForm1::EndGame() {
+    // After the announcement has closed; until then the light keeps its colour.
     GameActive = false;
     UnDo1->SetEnabled(false);
     TL1->SetActiveLight(alYellow);
+    return true;
 }
 
 void TForm1::Undo1Click(TObject*) {
