@@ -30,6 +30,7 @@ class TFont {
     void SetColor(TColor color);
     void Assign(const TFont& other);
     FontInfo Info() const;
+    HFONT Handle() const { return CreateFontIndirect(Info()); }  // for SelectObject
     QFont ToQFont() const;  // the fontconfig match used for drawing and for standard controls
     TNotifyEvent OnChange;
 
