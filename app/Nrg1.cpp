@@ -1,10 +1,12 @@
 #include "Nrg1.h"
 
+#include <cassert>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
 
+#include "Engine.h"
 #include "Errors.h"
 #include "ResourcePaths.h"
 #include "TrafLite.h"
@@ -12,7 +14,6 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
-#include "Engine.h"
 
 TForm1* Form1 = nullptr;
 std::uint8_t MoveNo = 1;
@@ -54,47 +55,29 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     Font()->SetColor(clBlack);
     SetIcon(QIcon(QString::fromLatin1(ResourcePaths::Icon)));
 
-    PaintBox1 = new TPaintBox(this);
-    PaintBox1->SetName("PaintBox1");
-    PaintBox1->SetParent(this);
-    PaintBox1->SetBounds(32, 8, 336, 336);
+    PaintBox1 = NewControl<TPaintBox>("PaintBox1", this, 32, 8, 336, 336);
     PaintBox1->OnMouseDown = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
                                     int Y) { PaintBox1MouseDown(Sender, Button, Shift, X, Y); };
 
-    Image1 = new TImage(this);
-    Image1->SetName("Image1");
-    Image1->SetParent(this);
-    Image1->SetBounds(64, 16, 18, 18);
+    Image1 = NewControl<TImage>("Image1", this, 64, 16, 18, 18);
     Image1->SetAutoSize(true);
     Image1->SetVisible(false);
     LoadStone(Image1, ResourcePaths::StoneComputer);
 
-    Image2 = new TImage(this);
-    Image2->SetName("Image2");
-    Image2->SetParent(this);
-    Image2->SetBounds(88, 16, 18, 18);
+    Image2 = NewControl<TImage>("Image2", this, 88, 16, 18, 18);
     Image2->SetAutoSize(true);
     Image2->SetVisible(false);
     LoadStone(Image2, ResourcePaths::StonePerson);
 
-    Bevel1 = new TBevel(this);
-    Bevel1->SetName("Bevel1");
-    Bevel1->SetParent(this);
-    Bevel1->SetBounds(384, 0, 9, 369);
+    Bevel1 = NewControl<TBevel>("Bevel1", this, 384, 0, 9, 369);
     Bevel1->SetShape(bsLeftLine);
     Bevel1->SetStyle(bsRaised);
 
-    TL1 = new TTrafficLight(this);
-    TL1->SetName("TL1");
-    TL1->SetParent(this);
-    TL1->SetBounds(445, 216, 49, 57);
+    TL1 = NewControl<TTrafficLight>("TL1", this, 445, 216, 49, 57);
     TL1->SetActiveLight(alGreen);
     TL1->SetCaseColor(49344);
 
-    Memo1 = new TMemo(this);
-    Memo1->SetName("Memo1");
-    Memo1->SetParent(this);
-    Memo1->SetBounds(400, 8, 169, 201);
+    Memo1 = NewControl<TMemo>("Memo1", this, 400, 8, 169, 201);
     Memo1->SetReadOnly(true);
     Memo1->SetScrollBars(ssVertical);
     Memo1->SetWordWrap(true);
@@ -102,29 +85,21 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     Memo1->SetTabStop(false);
     Memo1->SetTabOrder(0);
 
-    BitBtn1 = new TBitBtn(this);
-    BitBtn1->SetName("BitBtn1");
-    BitBtn1->SetParent(this);
-    BitBtn1->SetBounds(400, 328, 169, 33);
+    BitBtn1 = NewControl<TBitBtn>("BitBtn1", this, 400, 328, 169, 33);
     BitBtn1->SetKind(bkClose);
     BitBtn1->SetCaption("Close game");
     BitBtn1->SetTabOrder(1);
     BitBtn1->OnClick = [this](TObject* Sender) { BitBtn1Click(Sender); };
 
-    BitBtn2 = new TBitBtn(this);
-    BitBtn2->SetName("BitBtn2");
-    BitBtn2->SetParent(this);
-    BitBtn2->SetBounds(400, 280, 169, 33);
+    BitBtn2 = NewControl<TBitBtn>("BitBtn2", this, 400, 280, 169, 33);
     BitBtn2->SetKind(bkRetry);
     BitBtn2->SetCaption("New game");
     BitBtn2->SetTabOrder(2);
     BitBtn2->OnClick = [this](TObject* Sender) { New1Click(Sender); };
 
-    MainMenu1 = new TMainMenu(this);
-    MainMenu1->SetName("MainMenu1");
+    MainMenu1 = NewComponent<TMainMenu>("MainMenu1");
     auto item = [this](const char* name, const char* caption, TShortCut shortCut) {
-        auto* menuItem = new TMenuItem(this);
-        menuItem->SetName(name);
+        auto* menuItem = NewComponent<TMenuItem>(name);
         menuItem->SetCaption(caption);
         menuItem->SetShortCut(shortCut);
         return menuItem;
@@ -229,19 +204,7 @@ void TForm1::PaintBox1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
     DrawStone(cell, false);
     Memo1->Lines()->Add(std::to_string(MoveNo) + ". " + CellName(cell));
 
-    const std::uint8_t state = Engine::GameState();
-    if (state == Engine::kAllLinesDead) {
-        AnnounceEqualGame();
-        EndGame();
-    } else if (state != Engine::kGameGoesOn) {
-        {
-            auto dialog = std::make_unique<TForm5>(this);
-            dialog->ShowModal();
-        }
-        EndGame();
-    } else {
-        ComputerReply();
-    }
+    if (!AnnounceEnd(Engine::GameState())) ComputerReply();
 }
 
 // Runs inside the person's click. Nothing is painted while the search runs, so the red light
@@ -259,37 +222,38 @@ void TForm1::ComputerReply() {
     lines->Set(last, lines->Get(last) + "\t" + CellName(cell));
     SetCursor(SavedCursor);
 
-    const std::uint8_t state = Engine::GameState();
-    if (state == Engine::kAllLinesDead) {
-        AnnounceEqualGame();
-        EndGame();
-    } else if (state != Engine::kGameGoesOn) {
-        {
-            auto dialog = std::make_unique<TForm4>(this);
-            dialog->ShowModal();
-        }
-        EndGame();
-    } else {
-        ++MoveNo;
-        // Line 128 complete: in a game the computer opened one cell is still empty.
-        if (MoveNo > 128) {
-            AnnounceEqualGame();
-            EndGame();
-        } else {
-            TL1->SetActiveLight(alGreen);
-        }
+    if (AnnounceEnd(Engine::GameState())) return;
+    ++MoveNo;
+    // Line 128 complete: the game is equal. In a game the computer opened one cell is still
+    // empty.
+    if (MoveNo > 128)
+        AnnounceEnd(Engine::kAllLinesDead);
+    else
+        TL1->SetActiveLight(alGreen);
+}
+
+bool TForm1::AnnounceEnd(std::uint8_t state) {
+    switch (state) {
+        case Engine::kGameGoesOn:
+            return false;
+        case Engine::kAllLinesDead:
+            Application->MessageBox(kEqualGameText, kGameStatusCaption, MB_OK);
+            break;
+        case Engine::kComputerFive:
+            std::make_unique<TForm4>(this)->ShowModal();
+            break;
+        case Engine::kHumanFive:
+            std::make_unique<TForm5>(this)->ShowModal();
+            break;
+        default:
+            assert(!"a GameState code");
+            return false;
     }
-}
-
-void TForm1::AnnounceEqualGame() {
-    Application->MessageBox(kEqualGameText, kGameStatusCaption, MB_OK);
-}
-
-// After the announcement has closed; until then the light keeps its colour.
-void TForm1::EndGame() {
+    // After the announcement has closed; until then the light keeps its colour.
     GameActive = false;
     UnDo1->SetEnabled(false);
     TL1->SetActiveLight(alYellow);
+    return true;
 }
 
 void TForm1::Undo1Click(TObject*) {

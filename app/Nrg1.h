@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Buttons.h"
+#include "Cursors.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Menus.h"
@@ -70,8 +71,10 @@ class TForm1 : public TForm {
   private:
     void FullRepaint();
     void ComputerReply();
-    void AnnounceEqualGame();
-    void EndGame();
+    // For a GameState code that names an end: announces it (the message box for an equal game,
+    // the status dialog of whoever has five) and ends the game. False, doing nothing, while the
+    // game goes on.
+    bool AnnounceEnd(std::uint8_t state);
 };
 
 extern TForm1* Form1;

@@ -29,12 +29,73 @@ pfm::TIniFile SettingsFile() {
     return pfm::TIniFile(pfm::SettingsFileName(program.empty() ? "pentix" : program));
 }
 
-void StoreLayout(TForm3& form);
-
 }  // namespace
 
+// The stored layout of the options dialog.
 TForm3::TForm3(TComponent* Owner) : TForm(Owner) {
-    StoreLayout(*this);
+    SetName("Form3");
+    SetDialogFace({.caption = "Options",
+                   .clientWidth = 340,
+                   .clientHeight = 251,
+                   .fontName = "Arial",
+                   .fontHeight = 17,
+                   .fontStyle = fsBold,
+                   .fontColor = clBlack});
+
+    GroupBox1 = NewControl<TGroupBox>("GroupBox1", this, 8, 8, 217, 97);
+    GroupBox1->SetCaption("First move");
+    GroupBox1->SetTabOrder(0);
+    RadioButton1 = NewControl<TRadioButton>("RadioButton1", GroupBox1, 16, 32, 113, 25);
+    RadioButton1->SetCaption("You");
+    RadioButton1->SetTabOrder(0);
+    RadioButton2 = NewControl<TRadioButton>("RadioButton2", GroupBox1, 16, 56, 113, 25);
+    RadioButton2->SetCaption("Opponent");
+    RadioButton2->SetTabOrder(1);
+
+    Panel1 = NewControl<TPanel>("Panel1", this, 8, 120, 217, 121);
+    Panel1->SetBevelInner(bvRaised);
+    Panel1->SetBevelOuter(bvLowered);
+    Panel1->SetCaption("");
+    Panel1->SetTabOrder(1);
+    Label1 = NewControl<TLabel>("Label1", Panel1, 45, 16, 129, 19);
+    Label1->SetCaption("Opponent's skill");
+    ScrollBar1 = NewControl<TScrollBar>("ScrollBar1", Panel1, 16, 48, 185, 22);
+    ScrollBar1->SetKind(sbHorizontal);
+    ScrollBar1->SetParams(1, 1, 5);
+    ScrollBar1->SetTabOrder(0);
+    Label2 = NewControl<TLabel>("Label2", Panel1, 8, 80, 47, 19);
+    Label2->SetCaption("Dumb");
+    Label3 = NewControl<TLabel>("Label3", Panel1, 160, 80, 40, 19);
+    Label3->SetCaption("Guru");
+
+    BitBtn1 = NewControl<TBitBtn>("BitBtn1", this, 240, 160, 89, 33);
+    BitBtn1->SetKind(bkOK);  // caption "OK", the default button, modal result OK
+    BitBtn1->SetTabOrder(2);
+    BitBtn2 = NewControl<TBitBtn>("BitBtn2", this, 240, 208, 89, 33);
+    BitBtn2->SetKind(bkCancel);  // caption "Cancel", the cancel button, modal result Cancel
+    BitBtn2->SetTabOrder(3);
+
+    // Which animation shows depends on the opener; FormShow picks one of the two panels.
+    Panel2 = NewControl<TPanel>("Panel2", this, 240, 17, 87, 88);
+    Panel2->SetCaption("");
+    Panel2->SetVisible(false);
+    Panel2->SetTabOrder(4);
+    AnimateImage1 = NewControl<TAnimateImage>("AnimateImage1", Panel2, 10, 10, 66, 66);
+    // Read as stored data, past the Glyph setter: the frame count and colour are stored too.
+    AnimateImage1->Glyph()->LoadFromFile(ResourcePaths::AnimHead);
+    AnimateImage1->SetNumGlyphs(3);
+    AnimateImage1->SetTransparentColor(clWhite);
+    AnimateImage1->SetTabOrder(0);
+    Panel3 = NewControl<TPanel>("Panel3", this, 240, 16, 89, 89);
+    Panel3->SetCaption("");
+    Panel3->SetVisible(false);
+    Panel3->SetTabOrder(5);
+    AnimateImage2 = NewControl<TAnimateImage>("AnimateImage2", Panel3, 12, 13, 65, 65);
+    AnimateImage2->Glyph()->LoadFromFile(ResourcePaths::AnimMouse);
+    AnimateImage2->SetNumGlyphs(2);
+    AnimateImage2->SetTransparentColor(clYellow);
+    AnimateImage2->SetTabOrder(0);
+
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
     RadioButton1->OnClick = [this](TObject* Sender) { FormShow(Sender); };
@@ -85,96 +146,3 @@ void WriteOptions(int OpponentSkill, int YourFirstMove) {
     ini.WriteInteger(kSection, kSkillKey, OpponentSkill);
     ini.WriteBool(kSection, kFirstMoveKey, YourFirstMove != 0);
 }
-
-namespace {
-
-template <class T>
-T* Make(TForm3& form, TWinControl* parent, const char* name, int left, int top, int width,
-        int height) {
-    T* control = new T(&form);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-TAnimateImage* MakeAnimation(TForm3& form, TPanel* parent, const char* name, int left, int top,
-                             int size, const char* strip, int frames, TColor transparent) {
-    auto* image = Make<TAnimateImage>(form, parent, name, left, top, size, size);
-    // Read as stored data, past the Glyph setter: the frame count and colour are stored too.
-    image->Glyph()->LoadFromFile(strip);
-    image->SetNumGlyphs(frames);
-    image->SetTransparentColor(transparent);
-    image->SetTabOrder(0);
-    return image;
-}
-
-// The stored layout of the options dialog: fixed dialog frame, Arial bold 17 px, pixel sizes.
-void StoreLayout(TForm3& f) {
-    f.SetName("Form3");
-    f.SetBorderStyle(bsDialog);
-    f.SetBorderIcons(biSystemMenu);
-    f.SetCaption("Options");
-    f.SetClientSize(340, 251);
-    f.SetColor(clBtnFace);
-    f.Font()->SetName("Arial");
-    f.Font()->SetHeight(17);
-    f.Font()->SetStyle(fsBold);
-    f.Font()->SetColor(clBlack);
-    f.SetPosition(poScreenCenter);
-    f.SetScaled(false);
-
-    f.GroupBox1 = Make<TGroupBox>(f, &f, "GroupBox1", 8, 8, 217, 97);
-    f.GroupBox1->SetCaption("First move");
-    f.GroupBox1->SetTabOrder(0);
-    f.RadioButton1 = Make<TRadioButton>(f, f.GroupBox1, "RadioButton1", 16, 32, 113, 25);
-    f.RadioButton1->SetCaption("You");
-    f.RadioButton1->SetTabOrder(0);
-    f.RadioButton2 = Make<TRadioButton>(f, f.GroupBox1, "RadioButton2", 16, 56, 113, 25);
-    f.RadioButton2->SetCaption("Opponent");
-    f.RadioButton2->SetTabOrder(1);
-
-    f.Panel1 = Make<TPanel>(f, &f, "Panel1", 8, 120, 217, 121);
-    f.Panel1->SetBevelInner(bvRaised);
-    f.Panel1->SetBevelOuter(bvLowered);
-    f.Panel1->SetCaption("");
-    f.Panel1->SetTabOrder(1);
-    f.Label1 = Make<TLabel>(f, f.Panel1, "Label1", 45, 16, 129, 19);
-    f.Label1->SetCaption("Opponent's skill");
-    f.ScrollBar1 = Make<TScrollBar>(f, f.Panel1, "ScrollBar1", 16, 48, 185, 22);
-    f.ScrollBar1->SetKind(sbHorizontal);
-    f.ScrollBar1->SetParams(1, 1, 5);
-    f.ScrollBar1->SetTabOrder(0);
-    f.Label2 = Make<TLabel>(f, f.Panel1, "Label2", 8, 80, 47, 19);
-    f.Label2->SetCaption("Dumb");
-    f.Label3 = Make<TLabel>(f, f.Panel1, "Label3", 160, 80, 40, 19);
-    f.Label3->SetCaption("Guru");
-
-    f.BitBtn1 = Make<TBitBtn>(f, &f, "BitBtn1", 240, 160, 89, 33);
-    f.BitBtn1->SetKind(bkOK);
-    f.BitBtn1->SetCaption("OK");
-    f.BitBtn1->SetDefault(true);
-    f.BitBtn1->SetTabOrder(2);
-    f.BitBtn2 = Make<TBitBtn>(f, &f, "BitBtn2", 240, 208, 89, 33);
-    f.BitBtn2->SetKind(bkCancel);
-    f.BitBtn2->SetCaption("Cancel");
-    f.BitBtn2->SetCancel(true);
-    f.BitBtn2->SetModalResult(mrCancel);
-    f.BitBtn2->SetTabOrder(3);
-
-    // Which animation shows depends on the opener; FormShow picks one of the two panels.
-    f.Panel2 = Make<TPanel>(f, &f, "Panel2", 240, 17, 87, 88);
-    f.Panel2->SetCaption("");
-    f.Panel2->SetVisible(false);
-    f.Panel2->SetTabOrder(4);
-    f.AnimateImage1 = MakeAnimation(f, f.Panel2, "AnimateImage1", 10, 10, 66,
-                                    ResourcePaths::AnimHead, 3, clWhite);
-    f.Panel3 = Make<TPanel>(f, &f, "Panel3", 240, 16, 89, 89);
-    f.Panel3->SetCaption("");
-    f.Panel3->SetVisible(false);
-    f.Panel3->SetTabOrder(5);
-    f.AnimateImage2 = MakeAnimation(f, f.Panel3, "AnimateImage2", 12, 13, 65,
-                                    ResourcePaths::AnimMouse, 2, clYellow);
-}
-
-}  // namespace

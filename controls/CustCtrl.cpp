@@ -68,7 +68,7 @@ void TSecretPanel::StartPlay() {
     scrollOffset_ = 0;
     try {
         DCHandle dc = GetDC(this);
-        dc.get()->font = Font()->Info();
+        SelectObject(dc, Font()->Handle());
         TEXTMETRIC tm;
         if (!GetTextMetrics(dc, &tm)) throw pfm::EPlatformError("Cannot read the text metrics");
         lineHeight_ = std::max(1, tm.tmHeight + tm.tmExternalLeading);
@@ -250,8 +250,10 @@ void BlitBitmapTransparent(HDC dc, const HBITMAP& bitmap, int X, int Y, COLORREF
              memoryDC = CreateCompatibleDC(dc), saveDC = CreateCompatibleDC(dc);
     HBITMAP back = CreateBitmap(w, h, 1, 1), object = CreateBitmap(w, h, 1, 1),
             memory = CreateCompatibleBitmap(dc, w, h), save = CreateCompatibleBitmap(dc, w, h);
-    HBITMAP oldBack = SelectObject(backDC, back), oldObject = SelectObject(objectDC, object),
-            oldMemory = SelectObject(memoryDC, memory), oldSave = SelectObject(saveDC, save);
+    SelectObject(backDC, back);
+    SelectObject(objectDC, object);
+    SelectObject(memoryDC, memory);
+    SelectObject(saveDC, save);
 
     SetMapMode(bitmapDC, GetMapMode(dc));
     BitBlt(saveDC, 0, 0, w, h, bitmapDC, 0, 0, SRCCOPY);
@@ -274,18 +276,6 @@ void BlitBitmapTransparent(HDC dc, const HBITMAP& bitmap, int X, int Y, COLORREF
         BitBlt(memoryDC, 0, 0, w, h, bitmapDC, 0, 0, SRCPAINT);
         BitBlt(dc, X, Y, w, h, memoryDC, 0, 0, SRCCOPY);
     }
-
-    SelectObject(backDC, oldBack);
-    SelectObject(objectDC, oldObject);
-    SelectObject(memoryDC, oldMemory);
-    SelectObject(saveDC, oldSave);
-    DeleteObject(back);
-    DeleteObject(object);
-    DeleteObject(memory);
-    DeleteObject(save);
-    DeleteDC(backDC);
-    DeleteDC(objectDC);
-    DeleteDC(memoryDC);
-    DeleteDC(saveDC);
-    DeleteDC(bitmapDC);
+    // The contexts and bitmaps release themselves on return. Only the copy back above has to
+    // come first: it needs bitmapDC and saveDC, which outlive its scope.
 }

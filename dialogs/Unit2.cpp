@@ -138,25 +138,16 @@ std::function<void(const std::string& path)> TAboutBox::OpenPage = [](const std:
 
 TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {
     SetName("AboutBox");
-    SetCaption("About");
-    SetBorderStyle(bsDialog);
-    SetBorderIcons(biSystemMenu);
-    SetClientSize(456, 208);
-    SetPosition(poScreenCenter);
-    SetScaled(false);
-    Font()->SetName("System");
-    Font()->SetHeight(16);
-    Font()->SetStyle(0);
-    Font()->SetColor(clWindowText);
+    SetDialogFace({.caption = "About",
+                   .clientWidth = 456,
+                   .clientHeight = 208,
+                   .fontName = "System",
+                   .fontHeight = 16,
+                   .fontStyle = 0,
+                   .fontColor = clWindowText});
 
-    OKButton = new TBitBtn(this);
-    OKButton->SetName("OKButton");
-    OKButton->SetParent(this);
-    OKButton->SetBounds(325, 168, 96, 27);
-    OKButton->SetKind(bkOK);
-    OKButton->SetCaption("OK");
-    OKButton->SetDefault(true);
-    OKButton->SetModalResult(mrOk);
+    OKButton = NewControl<TBitBtn>("OKButton", this, 325, 168, 96, 27);
+    OKButton->SetKind(bkOK);  // caption "OK", the default button, modal result OK
     OKButton->SetMargin(2);
     OKButton->Font()->SetName("MS Sans Serif");
     OKButton->Font()->SetHeight(15);
@@ -164,15 +155,11 @@ TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {
     OKButton->Font()->SetColor(clBlack);
     OKButton->SetTabOrder(0);
 
-    Timer1 = new TTimer(this);
-    Timer1->SetName("Timer1");
+    Timer1 = NewComponent<TTimer>("Timer1");
     Timer1->SetInterval(1000);
     Timer1->SetOnTimer([this](TObject* Sender) { SecretPanel1StopPlay(Sender); });
 
-    SecretPanel1 = new TSecretPanel(this);
-    SecretPanel1->SetName("SecretPanel1");
-    SecretPanel1->SetParent(this);
-    SecretPanel1->SetBounds(8, 8, 441, 147);
+    SecretPanel1 = NewControl<TSecretPanel>("SecretPanel1", this, 8, 8, 441, 147);
     SecretPanel1->SetBevelOuter(bvRaised);
     SecretPanel1->SetBevelInner(bvLowered);
     SecretPanel1->SetBevelWidth(1);
@@ -186,10 +173,7 @@ TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {
     SecretPanel1->Lines()->Assign(Credits());
     SecretPanel1->SetTabOrder(1);
 
-    Button1 = new TButton(this);
-    Button1->SetName("Button1");
-    Button1->SetParent(this);
-    Button1->SetBounds(24, 168, 209, 27);
+    Button1 = NewControl<TButton>("Button1", this, 24, 168, 209, 27);
     Button1->SetCaption("Download latest version...");
     Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
     Button1->SetTabOrder(2);

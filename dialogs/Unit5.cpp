@@ -3,33 +3,23 @@
 #include "Animate.h"
 #include "ResourcePaths.h"
 
-// The stored layout: a fixed dialog with a close box, Arial bold 17 px throughout, pixel sizes.
+// The stored layout.
 TForm5::TForm5(TComponent* Owner) : TForm(Owner) {
     SetName("Form5");
-    SetBorderStyle(bsDialog);
-    SetBorderIcons(biSystemMenu);
-    SetCaption("Game status");
-    SetClientSize(186, 202);
-    SetColor(clBtnFace);
-    Font()->SetName("Arial");
-    Font()->SetHeight(17);
-    Font()->SetStyle(fsBold);
-    Font()->SetColor(clBlack);
-    SetPosition(poScreenCenter);
-    SetScaled(false);
+    SetDialogFace({.caption = "Game status",
+                   .clientWidth = 186,
+                   .clientHeight = 202,
+                   .fontName = "Arial",
+                   .fontHeight = 17,
+                   .fontStyle = fsBold,
+                   .fontColor = clBlack});
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
 
-    Label1 = new TLabel(this);
-    Label1->SetName("Label1");
-    Label1->SetParent(this);
-    Label1->SetBounds(56, 128, 65, 19);
+    Label1 = NewControl<TLabel>("Label1", this, 56, 128, 65, 19);
     Label1->SetAlignment(taCenter);
     Label1->SetCaption("Victory!!");
 
-    AnimateImage1 = new TAnimateImage(this);
-    AnimateImage1->SetName("AnimateImage1");
-    AnimateImage1->SetParent(this);
-    AnimateImage1->SetBounds(40, 8, 102, 102);
+    AnimateImage1 = NewControl<TAnimateImage>("AnimateImage1", this, 40, 8, 102, 102);
     // Read as stored data, past the Glyph setter: the frame count and colour are stored too.
     AnimateImage1->Glyph()->LoadFromFile(ResourcePaths::AnimWin);
     AnimateImage1->SetInterval(140);
@@ -37,14 +27,8 @@ TForm5::TForm5(TComponent* Owner) : TForm(Owner) {
     AnimateImage1->SetTransparentColor(clWhite);
     AnimateImage1->SetTabOrder(0);
 
-    BitBtn1 = new TBitBtn(this);
-    BitBtn1->SetName("BitBtn1");
-    BitBtn1->SetParent(this);
-    BitBtn1->SetBounds(48, 160, 89, 33);
-    BitBtn1->SetKind(bkOK);
-    BitBtn1->SetCaption("OK");
-    BitBtn1->SetDefault(true);
-    BitBtn1->SetModalResult(mrOk);
+    BitBtn1 = NewControl<TBitBtn>("BitBtn1", this, 48, 160, 89, 33);
+    BitBtn1->SetKind(bkOK);  // caption "OK", the default button, modal result OK
     BitBtn1->SetTabOrder(1);
 
     FinishCreate();

@@ -6,8 +6,6 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "Forms.h"
-
 namespace {
 
 // A push button that can place its icon a fixed margin from the left edge, with the text
@@ -108,7 +106,7 @@ void TBitBtn::SetSpacing(int spacing) {
 
 void TBitBtn::Click() {
     if (kind_ == bkClose && !OnClick) {
-        if (TForm* form = GetParentForm(this)) {
+        if (TCustomForm* form = GetParentForm(this)) {
             form->Close();
             return;
         }

@@ -1,6 +1,7 @@
 #include "Classes.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Errors.h"
 
@@ -181,4 +182,35 @@ void TStringList::Assign(const TStrings& source) {
 
 void TStringList::Changed() {
     if (OnChange) OnChange(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The error boundary
+
+namespace {
+// Constant-initialised, so a reporter installed by another unit's static initialiser stays.
+TErrorReporter g_reporter = nullptr;
+
+void Report(const std::string& message) {
+    if (g_reporter)
+        g_reporter(message);
+    else
+        std::fprintf(stderr, "error: %s\n", message.c_str());
+}
+}  // namespace
+
+TErrorReporter SetErrorReporter(TErrorReporter reporter) {
+    const TErrorReporter previous = g_reporter;
+    g_reporter = reporter;
+    return previous;
+}
+
+void RunGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        Report(e.what());
+    } catch (...) {
+        Report("Unknown exception");
+    }
 }

@@ -8,7 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Graphics.h"  // TObject, TNotifyEvent
+// The root of every class of the layer: a virtual destructor, so owners delete through it.
+class TObject {
+  public:
+    virtual ~TObject() = default;
+};
+using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 enum TComponentStateFlag : int {
     csLoading = 0x1,     // the owner's layout is being built; setters may test for it
@@ -105,7 +110,12 @@ class TStringList : public TStrings {
     std::vector<std::string> lines_;
 };
 
-// The error boundary. Runs `handler`; a std::exception (or anything else) escaping it is shown
-// through Application->ShowException and swallowed, so the program goes on. Inside a paint
-// event the box is shown from the event loop right after the paint instead of at once.
+// The error boundary. Runs `handler`; a std::exception (or anything else) escaping it is passed
+// to the installed reporter and swallowed, so the program goes on. The application object
+// installs the reporter that shows the standard error box (inside a paint event: right after
+// the paint); with none installed the message goes to stderr.
 void RunGuarded(const std::function<void()>& handler);
+// Receives the message of an error caught by RunGuarded ("Unknown exception" for a throw that
+// is no std::exception). A plain function pointer: it is set during static initialisation.
+using TErrorReporter = void (*)(const std::string& message);
+TErrorReporter SetErrorReporter(TErrorReporter reporter);  // returns the previous one

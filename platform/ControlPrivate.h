@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Controls.h"
+#include "Surfaces.h"
 
 namespace pfm::detail {
 
@@ -27,19 +28,12 @@ struct ControlData {
     bool windowed = false;
 };
 
-class SurfaceWidget;
-
 struct WinControlData {
     QPointer<QWidget> widget;  // placed in the parent (a form: its window)
     QPointer<QWidget> client;  // holds the child widgets
-    QPointer<SurfaceWidget> surfaceWidget;
     bool hasSurface = false;
     bool isForm = false;
-    QImage surface;
-    QRegion dirty, erase;  // pending invalid area, and the part of it to erase first
-    bool painting = false;
-    TRect paintClip;
-    bool copyOnly = false;  // the next paint event only copies (a device context's flush)
+    Surface surface;
     std::vector<TControl*> children;
     int tabOrder = -1;
     bool tabStop = false;
@@ -74,25 +68,16 @@ inline TRect ToTRect(const QRect& r) {
 }
 
 // Paints the control's pending invalid area on its surface now (nothing while it loads or
-// already paints).
+// already paints): erase, Paint(), then the visible graphic children in z-order.
 void PaintPending(TWinControl* c);
-// Puts `region` of the surface on screen now if the control is shown (not from inside its own
-// paint, which copies at its end). copyOnly: without painting pending invalid areas.
-void FlushRegion(TWinControl* c, const QRegion& region, bool copyOnly);
-// Releases the on-demand contexts of control canvases drawing on `surfaceOwner` (all of them
-// for nullptr), which puts what they drew on screen.
+// Releases the on-demand contexts of control canvases drawing on the control's surface, which
+// puts what they drew on screen.
 void FlushCanvases(TWinControl* surfaceOwner);
-// Resizes the surface to w × h; all of it becomes invalid with erase.
+// Resizes the surface to w × h, in the control's colour; all of it becomes invalid with erase.
 void ResizeSurface(TWinControl* c, int w, int h);
-// Nesting depth of paint events being handled (error boxes wait until it is 0).
-int PaintDepth();
 // Applies Qt's focus chain along TabOrder under `root` (depth first).
 void ApplyTabOrder(TWinControl* root);
 // Removes the child from its parent's list (no repaint); used by destructors.
 void Unlink(TControl* child);
-bool IsOffscreenPlatform();
-
-// Test hooks (TestHooks.cpp).
-bool TimerAllocationFails();
 
 }  // namespace pfm::detail

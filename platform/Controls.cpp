@@ -1,19 +1,12 @@
 #include "Controls.h"
 
-#include <QtGui/qguiapplication_platform.h>
-#include <dlfcn.h>
-
-#include <QGuiApplication>
-#include <QMetaObject>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <optional>
 
 #include "ControlPrivate.h"
 #include "Errors.h"
-#include "Forms.h"
 
 using pfm::detail::ControlAccess;
 using pfm::detail::ControlData;
@@ -23,63 +16,11 @@ namespace pfm::detail {
 
 namespace {
 
-int g_paintDepth = 0;
-
-// A context drawing on a surface; `release` runs when the handle lets go of it.
-class SurfaceDC : public DC {
-  public:
-    SurfaceDC(QImage* image, TPoint origin, TRect clip, std::function<void()> release)
-        : release_(std::move(release)) {
-        AttachSurface(image, origin, clip);
-    }
-    ~SurfaceDC() override {
-        if (!release_) return;
-        try {
-            release_();
-        } catch (...) {
-        }
-    }
-
-  private:
-    std::function<void()> release_;
-};
-
 TRect Intersect(const TRect& a, const TRect& b) {
     TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
             std::min(a.Bottom, b.Bottom)};
     if (r.IsEmpty()) return TRect{};
     return r;
-}
-
-QRect SurfaceRect(const WinControlData& w) {
-    return QRect(QPoint(0, 0), w.surface.size());
-}
-
-// Canvases holding an on-demand context outside the paint cycle, with the control whose
-// surface they draw on.
-struct PendingCanvas {
-    TControlCanvas* canvas;
-    TWinControl* owner;
-};
-std::vector<PendingCanvas> g_pending;
-bool g_flushPosted = false;
-
-void PostFlush() {
-    if (g_flushPosted || !QCoreApplication::instance()) return;
-    g_flushPosted = true;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            g_flushPosted = false;
-            FlushCanvases(nullptr);
-        },
-        Qt::QueuedConnection);
-}
-
-void Forget(TControlCanvas* canvas) {
-    g_pending.erase(std::remove_if(g_pending.begin(), g_pending.end(),
-                                   [&](const PendingCanvas& p) { return p.canvas == canvas; }),
-                    g_pending.end());
 }
 
 TControl* HitTest(TWinControl* c, QPoint pos) {
@@ -117,69 +58,27 @@ TShiftState ToShift(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
     return s;
 }
 
-}  // namespace
-
-// Shows a control's surface: paint events paint what is pending, then copy the image. Mouse
-// input goes to the topmost graphic child under the point, else to the control.
-class SurfaceWidget : public QWidget {
+// Mouse input on a control's surface goes to the topmost graphic child under the point, else to
+// the control; a press keeps its target until the release.
+class MouseRouter {
   public:
-    SurfaceWidget(TWinControl* control, QWidget* parent) : QWidget(parent), control_(control) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    void Detach() { control_ = nullptr; }
-    bool InPaint() const { return inPaint_ > 0; }
+    explicit MouseRouter(TWinControl* control) : control_(control) {}
 
-  protected:
-    void paintEvent(QPaintEvent* e) override {
-        if (!control_) return;
-        ++g_paintDepth;
-        ++inPaint_;
-        auto& w = ControlAccess::W(control_);
-        if (!w.copyOnly) PaintPending(control_);
-        {
-            QPainter p(this);
-            for (const QRect& r : e->region()) {
-                const QRect inside = r & SurfaceRect(w);
-                if (!inside.isEmpty()) p.drawImage(inside.topLeft(), w.surface, inside);
-            }
+    void operator()(QMouseEvent* e, MouseAction action) {
+        switch (action) {
+            case MouseAction::Press:
+                Press(e, false);
+                break;
+            case MouseAction::DoubleClick:
+                Press(e, true);
+                break;
+            case MouseAction::Release:
+                Release(e);
+                break;
+            case MouseAction::Move:
+                Move(e);
+                break;
         }
-        --inPaint_;
-        --g_paintDepth;
-    }
-
-    void mousePressEvent(QMouseEvent* e) override { Press(e, false); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { Press(e, true); }
-
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        const auto known = ToButton(e->button());
-        if (!control_ || !known) return;
-        auto& w = ControlAccess::W(control_);
-        const QPoint pos = e->position().toPoint();
-        TControl* target = w.pressTarget ? w.pressTarget : HitTest(control_, pos);
-        w.pressTarget = nullptr;
-        const QPoint origin = Origin(target);
-        const TMouseButton button = *known;
-        const TShiftState shift = ToShift(e->modifiers(), e->buttons());
-        QPointer<SurfaceWidget> self(this);
-        RunGuarded(
-            [&] { target->MouseUp(button, shift, pos.x() - origin.x(), pos.y() - origin.y()); });
-        if (!self || !control_) return;
-        const bool inside = QRect(origin, QSize(target->Width(), target->Height())).contains(pos) ||
-                            target == control_;
-        if (button == mbLeft && inside && (target->ControlStyle() & csClickEvents))
-            RunGuarded([&] { target->Click(); });
-    }
-
-    void mouseMoveEvent(QMouseEvent* e) override {
-        if (!control_) return;
-        auto& w = ControlAccess::W(control_);
-        const QPoint pos = e->position().toPoint();
-        TControl* target = w.pressTarget ? w.pressTarget : HitTest(control_, pos);
-        const QPoint origin = Origin(target);
-        const TShiftState shift = ToShift(e->modifiers(), e->buttons());
-        RunGuarded([&] { target->MouseMove(shift, pos.x() - origin.x(), pos.y() - origin.y()); });
     }
 
   private:
@@ -187,9 +86,14 @@ class SurfaceWidget : public QWidget {
         return target == control_ ? QPoint(0, 0) : QPoint(target->Left(), target->Top());
     }
 
+    // A handler may have destroyed the control, and with it its surface widget.
+    static bool Gone(const QPointer<SurfaceWidget>& widget) {
+        return !widget || !widget->Attached();
+    }
+
     void Press(QMouseEvent* e, bool dbl) {
         const auto known = ToButton(e->button());
-        if (!control_ || !known) return;
+        if (!known) return;
         auto& w = ControlAccess::W(control_);
         const QPoint pos = e->position().toPoint();
         TControl* target = HitTest(control_, pos);
@@ -198,63 +102,86 @@ class SurfaceWidget : public QWidget {
         const TMouseButton button = *known;
         TShiftState shift = ToShift(e->modifiers(), e->buttons());
         if (dbl) shift |= ssDouble;
-        QPointer<SurfaceWidget> self(this);
+        const QPointer<SurfaceWidget> widget(w.surface.widget);
         if (dbl && (target->ControlStyle() & csDoubleClicks)) {
             RunGuarded([&] { target->DblClick(); });
-            if (!self || !control_) return;
+            if (Gone(widget)) return;
         }
         RunGuarded(
             [&] { target->MouseDown(button, shift, pos.x() - origin.x(), pos.y() - origin.y()); });
     }
 
+    void Release(QMouseEvent* e) {
+        const auto known = ToButton(e->button());
+        if (!known) return;
+        auto& w = ControlAccess::W(control_);
+        const QPoint pos = e->position().toPoint();
+        TControl* target = w.pressTarget ? w.pressTarget : HitTest(control_, pos);
+        w.pressTarget = nullptr;
+        const QPoint origin = Origin(target);
+        const TMouseButton button = *known;
+        const TShiftState shift = ToShift(e->modifiers(), e->buttons());
+        const QPointer<SurfaceWidget> widget(w.surface.widget);
+        RunGuarded(
+            [&] { target->MouseUp(button, shift, pos.x() - origin.x(), pos.y() - origin.y()); });
+        if (Gone(widget)) return;
+        const bool inside = QRect(origin, QSize(target->Width(), target->Height())).contains(pos) ||
+                            target == control_;
+        if (button == mbLeft && inside && (target->ControlStyle() & csClickEvents))
+            RunGuarded([&] { target->Click(); });
+    }
+
+    void Move(QMouseEvent* e) {
+        auto& w = ControlAccess::W(control_);
+        const QPoint pos = e->position().toPoint();
+        TControl* target = w.pressTarget ? w.pressTarget : HitTest(control_, pos);
+        const QPoint origin = Origin(target);
+        const TShiftState shift = ToShift(e->modifiers(), e->buttons());
+        RunGuarded([&] { target->MouseMove(shift, pos.x() - origin.x(), pos.y() - origin.y()); });
+    }
+
     TWinControl* control_;
-    int inPaint_ = 0;
 };
 
-int PaintDepth() {
-    return g_paintDepth;
+// The widget that shows `c`'s surface, painting and routing mouse input for it.
+SurfaceWidget* NewSurface(TWinControl* c, QWidget* parent) {
+    auto& w = ControlAccess::W(c);
+    auto* sw = new SurfaceWidget(
+        &w.surface, [c] { PaintPending(c); }, MouseRouter(c), parent);
+    w.surface.widget = sw;
+    w.hasSurface = true;
+    return sw;
 }
 
-bool IsOffscreenPlatform() {
-    const QString name = QGuiApplication::platformName();
-    return name == "offscreen" || name == "minimal";
-}
+}  // namespace
 
 void ResizeSurface(TWinControl* c, int width, int height) {
     auto& w = ControlAccess::W(c);
     if (!w.hasSurface) return;
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    if (!w.surface.isNull() && w.surface.width() == width && w.surface.height() == height) return;
-    // Assigning keeps the QImage object itself, so contexts pointing at it stay valid.
-    w.surface = width && height ? QImage(width, height, QImage::Format_RGB32) : QImage();
-    if (!w.surface.isNull()) w.surface.fill(pfm::detail::ToQColor(c->Color()));
-    const QRect all = SurfaceRect(w);
-    w.dirty = all;
-    w.erase = all;
-    if (w.surfaceWidget) w.surfaceWidget->update();
+    w.surface.Resize(width, height, ToQColor(c->Color()));
 }
 
 void PaintPending(TWinControl* c) {
     auto& w = ControlAccess::W(c);
-    if (!w.hasSurface || w.painting) return;
+    auto& s = w.surface;
+    if (!w.hasSurface || s.painting) return;
     if (c->ComponentState() & (csLoading | csDestroying)) return;
-    const QRegion dirty = w.dirty & SurfaceRect(w);
-    const QRegion erase = w.erase & dirty;
-    w.dirty = QRegion();
-    w.erase = QRegion();
+    const QRegion dirty = s.dirty & s.Rect();
+    const QRegion erase = s.erase & dirty;
+    s.dirty = QRegion();
+    s.erase = QRegion();
     if (dirty.isEmpty()) return;
     FlushCanvases(c);
 
-    w.painting = true;
-    w.paintClip = ToTRect(dirty.boundingRect());
+    s.painting = true;
+    s.paintClip = ToTRect(dirty.boundingRect());
     if (!erase.isEmpty()) {
-        QPainter p(&w.surface);
+        QPainter p(&s.image);
         const QColor bg = ToQColor(c->Color());
         for (const QRect& r : erase) p.fillRect(r, bg);
     }
     {
-        SurfaceDC dc(&w.surface, TPoint{0, 0}, w.paintClip, nullptr);
+        SurfaceDC dc(&s.image, TPoint{0, 0}, s.paintClip, nullptr);
         if (w.canvas) {
             w.canvas->FreeHandle();
             w.canvas->SetHandle(&dc);
@@ -267,10 +194,10 @@ void PaintPending(TWinControl* c) {
         if (std::find(w.children.begin(), w.children.end(), child) == w.children.end()) continue;
         if (AsWin(child) || !child->Visible()) continue;
         const TRect bounds = child->BoundsRect();
-        TRect clip = Intersect(bounds, w.paintClip);
+        TRect clip = Intersect(bounds, s.paintClip);
         if (clip.IsEmpty()) continue;
         OffsetRect(clip, -bounds.Left, -bounds.Top);
-        SurfaceDC dc(&w.surface, TPoint{bounds.Left, bounds.Top}, clip, nullptr);
+        SurfaceDC dc(&s.image, TPoint{bounds.Left, bounds.Top}, clip, nullptr);
         TControlCanvas* canvas = ControlAccess::GraphicCanvas(static_cast<TGraphicControl*>(child));
         canvas->FreeHandle();
         canvas->SetHandle(&dc);
@@ -279,26 +206,11 @@ void PaintPending(TWinControl* c) {
     }
     // Control canvases that took a context of their own during this paint let go of it now.
     FlushCanvases(c);
-    w.painting = false;
-}
-
-void FlushRegion(TWinControl* c, const QRegion& region, bool copyOnly) {
-    auto& w = ControlAccess::W(c);
-    SurfaceWidget* sw = w.surfaceWidget;
-    if (!sw || !sw->isVisible() || region.isEmpty()) return;
-    if (w.painting || sw->InPaint()) return;  // the paint copies everything at its end
-    w.copyOnly = copyOnly;
-    sw->repaint(region);
-    w.copyOnly = false;
-    // A repaint may have swallowed pending invalid areas; ask for them again.
-    if (!w.dirty.isEmpty()) sw->update(w.dirty);
+    s.painting = false;
 }
 
 void FlushCanvases(TWinControl* surfaceOwner) {
-    std::vector<TControlCanvas*> todo;
-    for (const PendingCanvas& p : g_pending)
-        if (!surfaceOwner || p.owner == surfaceOwner) todo.push_back(p.canvas);
-    for (TControlCanvas* canvas : todo) canvas->FreeHandle();
+    ReleasePendingContexts(&ControlAccess::W(surfaceOwner).surface);
 }
 
 void Unlink(TControl* child) {
@@ -591,7 +503,7 @@ TControlCanvas::~TControlCanvas() {
 }
 
 void TControlCanvas::FreeHandle() {
-    Forget(this);
+    ForgetPendingContext(this);
     if (!own_.get()) return;
     if (HandleAllocated() && dc_ == own_.get()) SetHandle(nullptr);
     own_.reset();  // a context outside the paint cycle flushes here
@@ -614,26 +526,26 @@ void TControlCanvas::CreateHandle() {
             throw pfm::EPlatformError("Control '" + control_->Name() + "' has no parent window");
         origin = TPoint{control_->Left(), control_->Top()};
     }
-    auto& w = ControlAccess::W(owner);
-    if (w.painting) {
+    Surface& surface = ControlAccess::W(owner).surface;
+    if (surface.painting) {
         // Drawn during the owner's paint (a paint handler drawing on a child's canvas): the
         // paint clip applies, and the paint's final copy puts it on screen.
-        TRect paint = w.paintClip;
+        TRect paint = surface.paintClip;
         OffsetRect(paint, -origin.X, -origin.Y);
         clip = Intersect(clip, paint);
-        own_ = DCHandle(std::make_unique<SurfaceDC>(&w.surface, origin, clip, nullptr));
+        own_ = DCHandle(std::make_unique<SurfaceDC>(&surface.image, origin, clip, nullptr));
         flushOnChange_ = false;
     } else {
         QRegion area(QRect(origin.X + clip.Left, origin.Y + clip.Top, clip.Width(), clip.Height()));
         own_ = DCHandle(std::make_unique<SurfaceDC>(
-            &w.surface, origin, clip,
-            [owner, sw = QPointer<QWidget>(w.surfaceWidget.data()), area] {
-                if (sw) FlushRegion(owner, area, true);
+            &surface.image, origin, clip,
+            [s = &surface, sw = QPointer<QWidget>(surface.widget.data()), area] {
+                if (sw) s->Flush(area, true);
             }));
-        PostFlush();
+        ReleasePendingContextsSoon();
         flushOnChange_ = true;
     }
-    g_pending.push_back(PendingCanvas{this, owner});
+    AddPendingContext(this, &surface, [this] { FreeHandle(); });
     SetHandle(own_.get());
 }
 
@@ -660,15 +572,10 @@ TWinControl::TWinControl(TComponent* AOwner) : TWinControl(AOwner, nullptr, null
 TWinControl::TWinControl(TComponent* AOwner, QWidget* widget, QWidget* client, bool surface)
     : TControl(AOwner), w_(std::make_unique<WinControlData>()) {
     ControlAccess::D(this).windowed = true;
+    (void)surface;
     if (!widget) {
-        auto* sw = new SurfaceWidget(this, nullptr);
-        widget = sw;
-        client = sw;
-        w_->surfaceWidget = sw;
-        w_->hasSurface = true;
-    } else if (surface && client) {
-        w_->surfaceWidget = static_cast<SurfaceWidget*>(client);
-        w_->hasSurface = true;
+        widget = NewSurface(this, nullptr);
+        client = widget;
     }
     w_->widget = widget;
     w_->client = client ? client : widget;
@@ -676,10 +583,8 @@ TWinControl::TWinControl(TComponent* AOwner, QWidget* widget, QWidget* client, b
 }
 
 QWidget* TWinControl::NewSurfaceWidget(QWidget* parent) {
-    auto* sw = new SurfaceWidget(this, parent);
-    w_->surfaceWidget = sw;
+    SurfaceWidget* sw = NewSurface(this, parent);
     w_->client = sw;
-    w_->hasSurface = true;
     ResizeSurface(this, 0, 0);
     return sw;
 }
@@ -693,7 +598,7 @@ TWinControl::~TWinControl() {
     }
     FlushCanvases(this);
     if (ControlAccess::D(this).parent) Unlink(this);
-    if (w_->surfaceWidget) w_->surfaceWidget->Detach();
+    if (w_->surface.widget) w_->surface.widget->Detach();
     delete w_->widget.data();
 }
 
@@ -750,7 +655,7 @@ bool TWinControl::HasSurface() const {
 
 QImage& TWinControl::Surface() {
     if (!w_->hasSurface) throw pfm::EPlatformError("Control '" + Name() + "' has no surface");
-    return w_->surface;
+    return w_->surface.image;
 }
 
 void TWinControl::InvalidateRect(const TRect* rect, bool erase) {
@@ -758,12 +663,7 @@ void TWinControl::InvalidateRect(const TRect* rect, bool erase) {
         if (w_->widget) w_->widget->update();
         return;
     }
-    const QRect all = SurfaceRect(*w_);
-    const QRect r = rect ? ToQRect(*rect) & all : all;
-    if (r.isEmpty()) return;
-    w_->dirty += r;
-    if (erase) w_->erase += r;
-    if (w_->surfaceWidget) w_->surfaceWidget->update(r);
+    w_->surface.Invalidate(rect ? ToQRect(*rect) : w_->surface.Rect(), erase);
 }
 
 void TWinControl::Invalidate() {
@@ -776,9 +676,9 @@ void TWinControl::Update() {
         if (w_->widget && w_->widget->isVisible()) w_->widget->repaint();
         return;
     }
-    const QRegion region = w_->dirty;
+    const QRegion region = w_->surface.dirty;
     PaintPending(this);
-    if (w_->dirty.isEmpty()) FlushRegion(this, region, false);
+    if (w_->surface.dirty.isEmpty()) w_->surface.Flush(region, false);
 }
 
 void TWinControl::Repaint() {
@@ -897,11 +797,11 @@ DCHandle GetDC(TWinControl* control) {
     FlushCanvases(control);
     auto& w = ControlAccess::W(control);
     const TRect clip = control->ClientRect();
-    QPointer<QWidget> sw(w.surfaceWidget.data());
-    return DCHandle(
-        std::make_unique<SurfaceDC>(&w.surface, TPoint{0, 0}, clip, [control, sw, clip] {
-            if (sw) FlushRegion(control, QRegion(ToQRect(clip)), true);
-        }));
+    QPointer<QWidget> sw(w.surface.widget.data());
+    return DCHandle(std::make_unique<SurfaceDC>(&w.surface.image, TPoint{0, 0}, clip,
+                                                [s = &w.surface, sw, clip] {
+                                                    if (sw) s->Flush(QRegion(ToQRect(clip)), true);
+                                                }));
 }
 
 int ReleaseDC(TWinControl*, DCHandle& dc) {
@@ -909,72 +809,10 @@ int ReleaseDC(TWinControl*, DCHandle& dc) {
     return 1;
 }
 
-TForm* GetParentForm(TControl* control) {
+TCustomForm* GetParentForm(TControl* control) {
     while (control) {
-        if (auto* form = dynamic_cast<TForm*>(control)) return form;
+        if (auto* form = dynamic_cast<TCustomForm*>(control)) return form;
         control = control->Parent();
     }
     return nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Cursors
-
-struct CursorObject {
-    Qt::CursorShape shape;
-};
-
-namespace {
-const CursorObject kArrow{Qt::ArrowCursor}, kIBeam{Qt::IBeamCursor}, kWait{Qt::WaitCursor},
-    kCross{Qt::CrossCursor}, kAppStarting{Qt::BusyCursor};
-HCURSOR g_cursor = &kArrow;
-
-// The cursor change must reach the X server before a long computation starts.
-void FlushWindowSystem() {
-    auto* app = qGuiApp;
-    if (!app || QGuiApplication::platformName() != "xcb") return;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return;
-    using FlushFn = int (*)(void*);
-    static auto flush = reinterpret_cast<FlushFn>(dlsym(RTLD_DEFAULT, "xcb_flush"));
-    if (flush && x11->connection()) flush(x11->connection());
-}
-}  // namespace
-
-HCURSOR LoadCursor(std::nullptr_t, int id) {
-    switch (id) {
-        case IDC_ARROW:
-            return &kArrow;
-        case IDC_IBEAM:
-            return &kIBeam;
-        case IDC_WAIT:
-            return &kWait;
-        case IDC_CROSS:
-            return &kCross;
-        case IDC_APPSTARTING:
-            return &kAppStarting;
-        default:
-            return nullptr;
-    }
-}
-
-HCURSOR SetCursor(HCURSOR cursor) {
-    const HCURSOR previous = g_cursor;
-    g_cursor = cursor;
-    if (!qGuiApp || cursor == previous) return previous;
-    if (cursor == &kArrow) {
-        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
-    } else {
-        const QCursor qc(cursor ? cursor->shape : Qt::BlankCursor);
-        if (QGuiApplication::overrideCursor())
-            QGuiApplication::changeOverrideCursor(qc);
-        else
-            QGuiApplication::setOverrideCursor(qc);
-    }
-    FlushWindowSystem();
-    return previous;
-}
-
-HCURSOR GetCursor() {
-    return g_cursor;
 }

@@ -22,7 +22,6 @@
 #include "Graphics.h"
 
 class TWinControl;
-class TForm;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateFlag : int {
@@ -279,15 +278,16 @@ class TCustomControl : public TWinControl {
 DCHandle GetDC(TWinControl* control);
 int ReleaseDC(TWinControl* control, DCHandle& dc);  // returns 1
 
-// The form that holds the control (itself for a form), or nullptr.
-TForm* GetParentForm(TControl* control);
+// A top-level window as the controls on it see it: a button sets its modal result (which ends a
+// modal loop) or closes it. TForm is the one kind; the controls need no more of it.
+class TCustomForm : public TWinControl {
+  public:
+    virtual void SetModalResult(TModalResult result) = 0;
+    virtual void Close() = 0;
 
-// Cursors. LoadCursor(nullptr, id) gives the system cursor (nullptr for unknown ids); SetCursor
-// puts it up for the whole application at once and returns the previous one.
-struct CursorObject;
-using HCURSOR = const CursorObject*;
-constexpr int IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515,
-              IDC_APPSTARTING = 32650;
-HCURSOR LoadCursor(std::nullptr_t instance, int id);
-HCURSOR SetCursor(HCURSOR cursor);
-HCURSOR GetCursor();
+  protected:
+    using TWinControl::TWinControl;
+};
+
+// The form that holds the control (itself for a form), or nullptr.
+TCustomForm* GetParentForm(TControl* control);

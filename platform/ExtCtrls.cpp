@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "ControlPrivate.h"
 #include "Errors.h"
+#include "HooksPrivate.h"
 
 // ---------------------------------------------------------------------------------------------
 // TTimer

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <functional>
 
-#include "Buttons.h"
 #include "ControlPrivate.h"
 #include "Errors.h"
 #include "HooksPrivate.h"
@@ -266,7 +265,7 @@ struct TForm::Impl {
 };
 
 TForm::TForm(TComponent* AOwner)
-    : TWinControl(AOwner, new FormWindow(this)), f_(std::make_unique<Impl>()) {
+    : TCustomForm(AOwner, new FormWindow(this)), f_(std::make_unique<Impl>()) {
     f_->window = static_cast<FormWindow*>(Widget());
     auto& w = ControlAccess::W(this);
     w.isForm = true;
@@ -300,6 +299,20 @@ void TForm::FinishCreate() {
     RunGuarded([this] {
         if (OnCreate) OnCreate(this);
     });
+}
+
+void TForm::SetDialogFace(const TDialogFace& face) {
+    SetBorderStyle(bsDialog);
+    SetBorderIcons(biSystemMenu);
+    SetCaption(face.caption);
+    SetClientSize(face.clientWidth, face.clientHeight);
+    SetColor(clBtnFace);
+    Font()->SetName(face.fontName);
+    Font()->SetHeight(face.fontHeight);
+    Font()->SetStyle(face.fontStyle);
+    Font()->SetColor(face.fontColor);
+    SetPosition(poScreenCenter);
+    SetScaled(false);
 }
 
 TFormBorderStyle TForm::BorderStyle() const {
@@ -600,7 +613,23 @@ void TForm::TextChanged() {
 // ---------------------------------------------------------------------------------------------
 // TApplication
 
-TApplication::TApplication() : TComponent(nullptr) {}
+namespace {
+// The application's error reporter: the standard error box.
+void ReportError(const std::string& message) {
+    if (pfm::detail::PaintDepth() > 0 && QCoreApplication::instance()) {
+        // A modal box inside a paint event would re-enter painting: show it right after.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [message] { Application->ShowException(message); },
+            Qt::QueuedConnection);
+        return;
+    }
+    Application->ShowException(message);
+}
+}  // namespace
+
+TApplication::TApplication() : TComponent(nullptr) {
+    SetErrorReporter(ReportError);
+}
 
 TApplication* const Application = new TApplication();
 
@@ -724,31 +753,5 @@ void TApplication::ShowException(const std::string& message) {
         MessageBox(text, caption, MB_OK | MB_ICONERROR);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error box failed: %s (showing: %s)\n", e.what(), text.c_str());
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// The error boundary
-
-namespace {
-void Report(const std::string& message) {
-    if (pfm::detail::PaintDepth() > 0 && QCoreApplication::instance()) {
-        // A modal box inside a paint event would re-enter painting: show it right after.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [message] { Application->ShowException(message); },
-            Qt::QueuedConnection);
-        return;
-    }
-    Application->ShowException(message);
-}
-}  // namespace
-
-void RunGuarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        Report(e.what());
-    } catch (...) {
-        Report("Unknown exception");
     }
 }

@@ -33,6 +33,16 @@ enum TPosition {
     poOwnerFormCenter,
 };
 
+// The face of a fixed dialog as its stored layout gives it (TForm::SetDialogFace).
+struct TDialogFace {
+    std::string caption;
+    int clientWidth = 0, clientHeight = 0;
+    std::string fontName = "Arial";
+    int fontHeight = 13;  // character height in pixels
+    TFontStyles fontStyle = 0;
+    TColor fontColor = clWindowText;
+};
+
 // A top-level window (a QDialog, so that every form can be modal): an optional menu bar above
 // a client surface of exactly ClientWidth × ClientHeight. bsSingle and bsDialog windows have a
 // fixed size; BorderIcons choose the title-bar buttons. A form owned by another form is a
@@ -50,7 +60,7 @@ enum TPosition {
 //
 // Keys: Enter clicks the focused button, else the Default button; Escape clicks the Cancel
 // button and does nothing when there is none.
-class TForm : public TWinControl {
+class TForm : public TCustomForm {
   public:
     explicit TForm(TComponent* AOwner);  // hidden, 320 × 240 client, bsSizeable, clBtnFace
     ~TForm() override;                   // destroys the owned components first
@@ -82,14 +92,15 @@ class TForm : public TWinControl {
     // Shows the form (OnShow first, then the window; centred per Position), or hides it.
     void SetVisible(bool visible) override;
     bool Showing() const override;
-    void Close();
+    void Close() override;
     // Shows the form modally and runs a nested event loop until ModalResult becomes non-zero
     // and the close is not refused; returns ModalResult and leaves the form hidden. Throws
     // pfm::EPlatformError for a form that is already visible.
     TModalResult ShowModal();
     bool Modal() const;
     TModalResult ModalResult() const;
-    void SetModalResult(TModalResult result);  // non-zero ends a modal loop (once it runs again)
+    void SetModalResult(
+        TModalResult result) override;  // non-zero ends a modal loop (once it runs again)
     void Release();  // deletes the form from the event loop once its handlers have returned
 
     QDialog* Window() const;
@@ -105,6 +116,26 @@ class TForm : public TWinControl {
     bool HandleDialogKey(int qtKey);
 
   protected:
+    // The stored layout, as a derived constructor builds it. A component owned by the form,
+    // named; a control also placed in `parent` at (left, top) with the given size, in that order.
+    template <class T>
+    T* NewComponent(const char* name) {
+        T* component = new T(this);
+        component->SetName(name);
+        return component;
+    }
+    template <class T>
+    T* NewControl(const char* name, TWinControl* parent, int left, int top, int width, int height) {
+        T* control = NewComponent<T>(name);
+        control->SetParent(parent);
+        control->SetBounds(left, top, width, height);
+        return control;
+    }
+    // What every dialog shares: a fixed dialog frame with a close box only, the face colour,
+    // centred on the screen when shown, laid out in pixels; and the face's own caption, client
+    // size and font.
+    void SetDialogFace(const TDialogFace& face);
+
     void Paint() override;                       // fires OnPaint
     virtual void DoShow();                       // fires OnShow
     virtual void DoHide();                       // fires OnHide

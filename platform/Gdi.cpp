@@ -131,6 +131,17 @@ HBITMAP SelectObject(HDC dc, HBITMAP bitmap) {
     return previous;
 }
 
+HFONT CreateFontIndirect(const FontInfo& info) {
+    return std::make_shared<const FontInfo>(info);
+}
+
+HFONT SelectObject(HDC dc, const HFONT& font) {
+    if (!dc || !font) return nullptr;
+    HFONT previous = CreateFontIndirect(dc->font);
+    dc->font = *font;
+    return previous;
+}
+
 int GetObject(const HBITMAP& bitmap, BITMAP* out) {
     if (!bitmap || !out) return 0;
     out->bmWidth = bitmap->Width();

@@ -64,6 +64,11 @@ struct FontInfo {
     friend bool operator==(const FontInfo&, const FontInfo&) = default;
 };
 
+// A font object: the description a context draws text with once it is selected. Freed when
+// its last holder lets go.
+using HFONT = std::shared_ptr<const FontInfo>;
+HFONT CreateFontIndirect(const FontInfo& info);
+
 // The Qt font text is drawn and measured with: aliased, pixel-sized; "System" and
 // "MS Sans Serif" stand in as Liberation Sans, other names go to fontconfig ("Arial" finds
 // Liberation Sans).
@@ -132,6 +137,13 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // nothing, for a window context or a null bitmap). The context's origin becomes (0, 0) and its
 // clip the bitmap's bounds. A bitmap may be selected into several contexts at once.
 HBITMAP SelectObject(HDC dc, HBITMAP bitmap);
+// Selects a font into a context (memory or window); returns the one selected before (nullptr,
+// changing nothing, for a null context or font).
+HFONT SelectObject(HDC dc, const HFONT& font);
+// Selecting no object at all changes nothing and gives nullptr.
+inline std::nullptr_t SelectObject(HDC, std::nullptr_t) {
+    return nullptr;
+}
 int GetObject(const HBITMAP& bitmap, BITMAP* out);
 void DeleteObject(HBITMAP& bitmap);  // drops this holder
 void DeleteDC(DCHandle& dc);

@@ -6,21 +6,15 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Classes.h"  // TObject, TNotifyEvent
 #include "Gdi.h"
 
 enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = int;
-
-class TObject {
-  public:
-    virtual ~TObject() = default;
-};
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // Name, character height in pixels (Height < 0 in the classic API), style, colour. OnChange
 // fires after every change.
@@ -36,6 +30,7 @@ class TFont {
     void SetColor(TColor color);
     void Assign(const TFont& other);
     FontInfo Info() const;
+    HFONT Handle() const { return CreateFontIndirect(Info()); }  // for SelectObject
     QFont ToQFont() const;  // the fontconfig match used for drawing and for standard controls
     TNotifyEvent OnChange;
 

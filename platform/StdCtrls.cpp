@@ -15,7 +15,6 @@
 
 #include "ControlPrivate.h"
 #include "Errors.h"
-#include "Forms.h"
 
 using pfm::detail::ControlAccess;
 
@@ -58,7 +57,7 @@ void TButton::SetCancel(bool isCancel) {
 }
 
 void TButton::Click() {
-    if (TForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
+    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
     TWinControl::Click();
 }
 

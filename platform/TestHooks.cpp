@@ -1,6 +1,5 @@
 #include "TestHooks.h"
 
-#include "ControlPrivate.h"
 #include "HooksPrivate.h"
 
 namespace pfm::detail {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Controls.h"
+#include "Cursors.h"
 #include "Errors.h"
 #include "ExtCtrls.h"
 #include "PlatformTestUtil.h"

@@ -827,6 +827,19 @@ TEST(Text, MetricsAndExtent) {
     EXPECT_FALSE(GetTextMetrics(nullptr, &tm));
 }
 
+TEST(Text, SelectingAFontReturnsThePreviousOneAndTextFollowsIt) {
+    TextFixture f;
+    const FontInfo large{"Arial", 34, false, true};
+    const TPoint before = GetTextExtent(f.m.dc, "H8");
+    const HFONT previous = SelectObject(f.m.dc, CreateFontIndirect(large));
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(*previous, (FontInfo{"Arial", 17, true, false}));
+    EXPECT_GT(GetTextExtent(f.m.dc, "H8").Y, before.Y);
+    EXPECT_EQ(SelectObject(f.m.dc, HFONT()), nullptr);  // no font: nothing changes
+    EXPECT_EQ(*SelectObject(f.m.dc, previous), large);
+    EXPECT_EQ(GetTextExtent(f.m.dc, "H8"), before);
+}
+
 TEST(Text, OpaqueFillsExactlyTheCellTransparentLeavesIt) {
     TextFixture opaque, transparent;
     SetBkMode(transparent.m.dc, TRANSPARENT);

@@ -1,0 +1,12 @@
+#pragma once
+// Cursors. LoadCursor(nullptr, id) gives the system cursor (nullptr for unknown ids); SetCursor
+// puts it up for the whole application at once and returns the previous one.
+#include <cstddef>
+
+struct CursorObject;
+using HCURSOR = const CursorObject*;
+constexpr int IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515,
+              IDC_APPSTARTING = 32650;
+HCURSOR LoadCursor(std::nullptr_t instance, int id);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
