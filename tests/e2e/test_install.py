@@ -57,10 +57,7 @@ class InstallTest(unittest.TestCase):
         with harness.Session(program=self.path("games/pentix")) as s:
             x, y, w, h = s.geometry(s.main)
             self.assertEqual(w, 581)
-            # "Close game" spans (400, 328) 169 x 33 in the client area.
-            cx, cy = s.client_origin(s.main, 368)
-            s.click(cx + 480, cy + 344)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.close_with_button(), 0)
 
 
 if __name__ == "__main__":

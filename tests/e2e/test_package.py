@@ -108,10 +108,7 @@ class PackageTest(unittest.TestCase):
         with harness.Session(program=self.path("usr/games/pentix")) as s:
             x, y, w, h = s.geometry(s.main)
             self.assertEqual(w, 581)
-            # "Close game" spans (400, 328) 169 x 33 in the client area.
-            cx, cy = s.client_origin(s.main, 368)
-            s.click(cx + 480, cy + 344)
-            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.close_with_button(), 0)
             self.assertIn("OpponentSkill=1", s.settings())
 
     def test_manual_pages_render_without_warnings(self):
