@@ -9,10 +9,18 @@
 
 namespace {
 
+void PrintUsage(std::ostream& out, const char* program) {
+    out << "usage: " << program << " [--skill N]\n"
+        << "Plays five-in-a-row through the gomoku tournament protocol on standard input and\n"
+        << "output; see pbrain-pentix(6).\n"
+        << "  --skill N  search depth 1 (weakest) to 5 (strongest, the default);\n"
+        << "             values outside 1-5 are brought into that range\n"
+        << "  --help     show this help and exit\n"
+        << "  --version  show the version and exit\n";
+}
+
 int Usage(const char* program) {
-    std::cerr << "usage: " << program << " [--skill N]\n"
-              << "  --skill N  search depth 1 (weakest) to 5 (strongest, the default);\n"
-              << "             values outside 1-5 are brought into that range\n";
+    PrintUsage(std::cerr, program);
     return 2;
 }
 
@@ -35,6 +43,14 @@ int main(int argc, char** argv) {
     Brain::Session session;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--help") {
+            PrintUsage(std::cout, argv[0]);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "pbrain-pentix " PENTIX_VERSION "\n";
+            return 0;
+        }
         if (arg == "--skill" && i + 1 < argc) {
             if (!ParseSkill(argv[++i], session.skill)) return Usage(argv[0]);
         } else if (arg.starts_with("--skill=")) {

@@ -217,6 +217,13 @@ class Session:
     def wait_exit(self, timeout=10.0):
         return self.proc.wait(timeout=timeout)
 
+    def close_with_button(self):
+        """Clicks "Close game", (400, 328) 169 x 33 in the main window's 368-pixel-high client
+        area, and returns the program's exit code."""
+        cx, cy = self.client_origin(self.main, 368)
+        self.click(cx + 400 + 169 // 2, cy + 328 + 33 // 2)
+        return self.wait_exit()
+
     def stop(self):
         if self.proc and self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)

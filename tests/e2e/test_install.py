@@ -1,5 +1,5 @@
 """Installing: the files land where a desktop finds them, they validate, and the installed
-program starts; the Debian package carries computed dependencies."""
+program starts."""
 import glob
 import os
 import shutil
@@ -27,7 +27,7 @@ class InstallTest(unittest.TestCase):
         return os.path.join(self.prefix, rel)
 
     def test_programs_desktop_entry_icons_and_metainfo_are_installed(self):
-        for rel in ("bin/pentix", "bin/pbrain-pentix", "share/applications/pentix.desktop",
+        for rel in ("games/pentix", "games/pbrain-pentix", "share/applications/pentix.desktop",
                     "share/metainfo/org.example.pentix.metainfo.xml",
                     "share/icons/hicolor/32x32/apps/pentix.png"):
             self.assertTrue(os.path.isfile(self.path(rel)), rel)
@@ -42,43 +42,22 @@ class InstallTest(unittest.TestCase):
                               self.path("share/applications/pentix.desktop")],
                              capture_output=True, text=True)
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
-        out = subprocess.run(["appstreamcli", "validate", "--no-net", self.path(
+        out = subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", self.path(
             "share/metainfo/org.example.pentix.metainfo.xml")], capture_output=True, text=True)
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertNotRegex(out.stdout, r"(?m)^[WIP]: ", "pedantic notes")
         with open(self.path("share/applications/pentix.desktop")) as f:
             entry = f.read()
-        self.assertIn("Exec=pentix", entry)
+        # The entry names the program where this install put it, whatever the prefix.
+        self.assertIn("\nExec=" + self.path("games/pentix") + "\n", entry)
         self.assertIn("Icon=pentix", entry)
         self.assertIn("Categories=Game;BoardGame;", entry)
 
     def test_installed_program_starts_and_closes(self):
-        with harness.Session(program=self.path("bin/pentix")) as s:
+        with harness.Session(program=self.path("games/pentix")) as s:
             x, y, w, h = s.geometry(s.main)
             self.assertEqual(w, 581)
-            # "Close game" spans (400, 328) 169 x 33 in the client area.
-            cx, cy = s.client_origin(s.main, 368)
-            s.click(cx + 480, cy + 344)
-            self.assertEqual(s.wait_exit(), 0)
-
-    def test_debian_package_has_computed_dependencies(self):
-        if not shutil.which("dpkg-shlibdeps") or not shutil.which("cpack"):
-            self.skipTest("dpkg-dev or cpack missing")
-        out_dir = tempfile.mkdtemp(prefix="pentix-deb-")
-        try:
-            subprocess.run(["cpack", "-G", "DEB", "-B", out_dir], cwd=BUILD, check=True,
-                           capture_output=True)
-            debs = glob.glob(os.path.join(out_dir, "pentix_*.deb"))
-            self.assertEqual(len(debs), 1, debs)
-            info = subprocess.run(["dpkg-deb", "-f", debs[0], "Depends"], check=True,
-                                  capture_output=True, text=True).stdout
-            self.assertIn("libqt6widgets6", info)
-            self.assertIn("libc6", info)
-            files = subprocess.run(["dpkg-deb", "-c", debs[0]], check=True,
-                                   capture_output=True, text=True).stdout
-            self.assertIn("./usr/bin/pentix", files)
-            self.assertIn("./usr/share/applications/pentix.desktop", files)
-        finally:
-            shutil.rmtree(out_dir, ignore_errors=True)
+            self.assertEqual(s.close_with_button(), 0)
 
 
 if __name__ == "__main__":

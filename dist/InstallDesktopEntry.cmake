@@ -1,0 +1,18 @@
+# Runs at install time, after PENTIX_DESKTOP_IN, PENTIX_BINDIR and PENTIX_APPLICATIONS_DIR are
+# set: writes the desktop entry with Exec naming the program where this install puts it, which
+# only the install's own prefix tells (a package, `make install PREFIX=...`, a staging DESTDIR).
+foreach(var BINDIR APPLICATIONS_DIR)
+  if(IS_ABSOLUTE "${PENTIX_${var}}")
+    set(${var} "${PENTIX_${var}}")
+  else()
+    set(${var} "${CMAKE_INSTALL_PREFIX}/${PENTIX_${var}}")
+  endif()
+endforeach()
+set(PENTIX_EXEC "${BINDIR}/pentix")
+set(entry "${APPLICATIONS_DIR}/pentix.desktop")
+message(STATUS "Installing: $ENV{DESTDIR}${entry}")
+file(READ "${PENTIX_DESKTOP_IN}" template)
+string(CONFIGURE "${template}" text @ONLY)
+file(WRITE "$ENV{DESTDIR}${entry}" "${text}")
+file(CHMOD "$ENV{DESTDIR}${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
