@@ -155,8 +155,8 @@ void TBoardAccess::KeyDown(int& key) {
     }
 }
 
+// The area tells screen readers of its current cell itself once it has the focus.
 void TBoardAccess::Enter() {
-    form_.BoardArea->SetCurrentCell(cursor_.Cell());
     ShowMark();
 }
 

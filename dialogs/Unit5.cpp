@@ -1,5 +1,6 @@
 #include "Unit5.h"
 
+#include "Accessible.h"
 #include "Animate.h"
 #include "ResourcePaths.h"
 
@@ -46,6 +47,10 @@ TForm5::TForm5(TComponent* Owner) : TForm(Owner) {
     BitBtn1->SetDefault(true);
     BitBtn1->SetModalResult(mrOk);
     BitBtn1->SetTabOrder(1);
+
+    pfm::SetAccessibleDescription(this, "Victory!!");
+    pfm::SetAccessibleRole(AnimateImage1, QAccessible::Graphic);
+    pfm::SetAccessibleName(AnimateImage1, "The figure with a halo");
 
     FinishCreate();
 }
