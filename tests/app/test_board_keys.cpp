@@ -64,7 +64,7 @@ class BoardKeys : public MainWindowTest {
         QKeyEvent press(QEvent::KeyPress, qtKey, modifiers);
         QCoreApplication::sendEvent(F().BoardArea->Widget(), &press);
     }
-    void Keys(std::initializer_list<int> keys) {
+    void Keys(const std::vector<int>& keys) {
         for (int k : keys) Key(k);
     }
     std::uint8_t Cursor() { return F().Access->Cursor().Cell(); }
@@ -98,7 +98,7 @@ TEST_F(BoardKeys, AGameByKeysIsTheGameByPresses) {
     EXPECT_EQ(F().MoveCount, 2);
     EXPECT_EQ(Cursor(), F().Moves[2]) << "the cursor follows the computer's reply";
     EXPECT_EQ(F().BoardArea->CurrentCell(), Cursor());
-    const std::vector<std::initializer_list<int>> moves = {
+    const std::vector<std::vector<int>> moves = {
         {Qt::Key_Left, Qt::Key_Left, Qt::Key_Space},
         {Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_Return},
         {Qt::Key_Home, Qt::Key_Return},
