@@ -6,6 +6,8 @@
 #include <memory>
 #include <random>
 
+#include "Accessible.h"
+#include "BoardAccess.h"
 #include "Engine.h"
 #include "Errors.h"
 #include "ResourcePaths.h"
@@ -124,11 +126,26 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     SetMenu(MainMenu1);
     SetClientSize(581, 368);
 
+    BoardArea = new TAccessibleArea(this);
+    BoardArea->SetName("BoardArea");
+    BoardArea->SetParent(this);
+    BoardArea->SetBounds(32, 8, 336, 336);
+    BoardArea->SetTabStop(true);
+    BoardArea->SetTabOrder(3);
+
+    LightArea = new TAccessibleArea(this);
+    LightArea->SetName("LightArea");
+    LightArea->SetParent(this);
+    LightArea->SetBounds(445, 216, 49, 57);
+    Access = std::make_unique<TBoardAccess>(*this);
+
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
     OnPaint = [this](TObject* Sender) { PaintBox1Paint(Sender); };
     FinishCreate();
 }
+
+TForm1::~TForm1() = default;
 
 // --- Start-up and shutdown --------------------------------------------------------------------
 
@@ -253,6 +270,7 @@ bool TForm1::AnnounceEnd(std::uint8_t state) {
     GameActive = false;
     UnDo1->SetEnabled(false);
     TL1->SetActiveLight(alYellow);
+    Access->GameEnded();
     return true;
 }
 
@@ -276,6 +294,11 @@ void TForm1::PaintBox1Paint(TObject*) {
     const int L = PaintBox1->Left(), T = PaintBox1->Top();
     const int W = PaintBox1->Width(), H = PaintBox1->Height();
     TCanvas* canvas = Canvas();
+    struct Painting {
+        bool& flag;
+        ~Painting() { flag = false; }
+    } painting{PaintingBoard};
+    PaintingBoard = true;
 
     canvas->Brush.Color = kBoardColor;
     canvas->FillRect(Rect(L, T, L + W, T + H));
@@ -316,6 +339,7 @@ void TForm1::PaintBox1Paint(TObject*) {
         if (code == Engine::kComputerStone || code == Engine::kHumanStone)
             DrawStone(std::uint8_t(i), code == Engine::kComputerStone);
     }
+    Access->BoardPainted(canvas);
 }
 
 TPoint TForm1::StoneOrigin(std::uint8_t cell) const {
@@ -338,9 +362,12 @@ void TForm1::DrawStone(std::uint8_t cell, bool computer) {
     TBitmap* stone = computer ? Image1->Picture() : Image2->Picture();
     const TPoint at = StoneOrigin(cell);
     PaintBox1->Canvas()->Draw(at.X, at.Y, *stone);
+    // Drawn as it is played, not as part of the board's paint.
+    if (!PaintingBoard) Access->StonePlaced(cell, computer);
 }
 
 // Paints the whole window before returning: the board is drawn again from the engine's board.
 void TForm1::FullRepaint() {
     Repaint();
+    Access->BoardChanged();
 }

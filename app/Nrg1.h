@@ -3,6 +3,7 @@
 // game between the person and the computer; the drawing of the board.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Buttons.h"
@@ -13,10 +14,13 @@
 #include "StdCtrls.h"
 
 class TTrafficLight;
+class TAccessibleArea;
+class TBoardAccess;
 
 class TForm1 : public TForm {
   public:
     explicit TForm1(TComponent* Owner);
+    ~TForm1() override;
 
     TPaintBox* PaintBox1;
     TImage* Image1;  // the computer's stone, never shown
@@ -35,6 +39,10 @@ class TForm1 : public TForm {
     TMenuItem* N2;
     TMenuItem* Exit1;
     TMenuItem* About1;
+    // Over the board and the light, drawing nothing: the board's place in the keyboard's cycle
+    // and what both tell screen readers.
+    TAccessibleArea* BoardArea;
+    TAccessibleArea* LightArea;
 
     void PaintBox1Paint(TObject* Sender);
     void PaintBox1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -68,7 +76,11 @@ class TForm1 : public TForm {
     // Copies the side's stone bitmap to the cell, straight to the screen.
     void DrawStone(std::uint8_t cell, bool computer);
 
+    // The keyboard's cursor and the accessibility of the board and the light.
+    std::unique_ptr<TBoardAccess> Access;
+
   private:
+    bool PaintingBoard = false;
     void FullRepaint();
     void ComputerReply();
     // For a GameState code that names an end: announces it (the message box for an equal game,

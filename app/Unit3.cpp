@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Accessible.h"
 #include "Animate.h"
 #include "Nrg1.h"
 #include "Profile.h"
@@ -16,6 +17,25 @@ constexpr char kSection[] = "General";
 constexpr char kSkillKey[] = "OpponentSkill";
 constexpr char kFirstMoveKey[] = "YourFirstMove";
 constexpr int kMinSkill = 1, kMaxSkill = 5;
+
+// What screen readers say for each position of the skill bar; the ends are its labels.
+constexpr const char* kSkillNames[] = {"Dumb", "Weak", "Fair", "Strong", "Guru"};
+
+void NameSkill(TScrollBar* bar) {
+    const int position = std::clamp(bar->Position(), kMinSkill, kMaxSkill);
+    pfm::SetAccessibleDescription(bar, kSkillNames[position - kMinSkill]);
+}
+
+// Names and roles for screen readers; the standard controls already speak their captions.
+void NameControls(TForm3& form) {
+    pfm::SetAccessibleName(form.ScrollBar1, "Opponent's skill");
+    NameSkill(form.ScrollBar1);
+    form.ScrollBar1->OnChange = [bar = form.ScrollBar1](TObject*) { NameSkill(bar); };
+    pfm::SetAccessibleRole(form.AnimateImage1, QAccessible::Graphic);
+    pfm::SetAccessibleName(form.AnimateImage1, "Your opponent moves first");
+    pfm::SetAccessibleRole(form.AnimateImage2, QAccessible::Graphic);
+    pfm::SetAccessibleName(form.AnimateImage2, "You move first");
+}
 
 // Named after the program's own file, kept in the user's configuration folder.
 pfm::TIniFile SettingsFile() {
@@ -96,6 +116,7 @@ TForm3::TForm3(TComponent* Owner) : TForm(Owner) {
     AnimateImage2->SetTransparentColor(clYellow);
     AnimateImage2->SetTabOrder(0);
 
+    NameControls(*this);
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
     RadioButton1->OnClick = [this](TObject* Sender) { FormShow(Sender); };

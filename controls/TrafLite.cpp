@@ -28,6 +28,11 @@ void TTrafficLight::SetActiveLight(TActiveLight value) {
     if (value == activeLight_ || value > alAll) return;
     activeLight_ = value;
     Repaint();
+    Change();
+}
+
+void TTrafficLight::Change() {
+    if (OnChange) OnChange(this);
 }
 
 void TTrafficLight::SetCaseColor(TColor value) {

@@ -25,8 +25,12 @@ class TTrafficLight : public TGraphicControl {
     TColor CaseColor() const { return caseColor_; }
     void SetCaseColor(TColor value);
 
+    // Fired after ActiveLight took a new value and the new lamps are on screen.
+    TNotifyEvent OnChange;
+
   protected:
     void Paint() override;
+    virtual void Change();  // fires OnChange
 
   private:
     void DrawVisors(int y, int q, int r);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Accessible.h"
 #include "CustCtrl.h"
 #include "Files.h"
 #include "Packager.h"
@@ -177,6 +178,14 @@ TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {
     Button1->SetCaption("Download latest version...");
     Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
     Button1->SetTabOrder(2);
+
+    // The credits scroll past as pictures of text; screen readers get the lines themselves.
+    pfm::SetAccessibleRole(SecretPanel1, QAccessible::StaticText);
+    pfm::SetAccessibleName(SecretPanel1, "Credits");
+    std::string credits;
+    for (const std::string& line : SecretPanel1->Lines()->ToVector())
+        if (!line.empty()) credits += (credits.empty() ? "" : "\n") + line;
+    pfm::SetAccessibleDescription(SecretPanel1, credits);
 
     SetActiveControl(OKButton);
     OnShow = [this](TObject* Sender) { FormShow(Sender); };

@@ -1,5 +1,6 @@
 #include "Unit4.h"
 
+#include "Accessible.h"
 #include "Animate.h"
 #include "ResourcePaths.h"
 
@@ -25,6 +26,11 @@ TForm4::TForm4(TComponent* Owner) : TForm(Owner) {
     BitBtn1 = NewControl<TBitBtn>("BitBtn1", this, 48, 160, 89, 33);
     BitBtn1->SetKind(bkOK);  // caption "OK", the default button, modal result OK
     BitBtn1->SetTabOrder(1);
+
+    // The dialog has no text on screen; screen readers get one.
+    pfm::SetAccessibleDescription(this, "You lost: the computer has five in a row");
+    pfm::SetAccessibleRole(AnimateImage1, QAccessible::Graphic);
+    pfm::SetAccessibleName(AnimateImage1, "A club strikes the figure on the head");
 
     FinishCreate();
 }

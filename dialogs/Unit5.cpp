@@ -1,5 +1,6 @@
 #include "Unit5.h"
 
+#include "Accessible.h"
 #include "Animate.h"
 #include "ResourcePaths.h"
 
@@ -30,6 +31,10 @@ TForm5::TForm5(TComponent* Owner) : TForm(Owner) {
     BitBtn1 = NewControl<TBitBtn>("BitBtn1", this, 48, 160, 89, 33);
     BitBtn1->SetKind(bkOK);  // caption "OK", the default button, modal result OK
     BitBtn1->SetTabOrder(1);
+
+    pfm::SetAccessibleDescription(this, "Victory!!");
+    pfm::SetAccessibleRole(AnimateImage1, QAccessible::Graphic);
+    pfm::SetAccessibleName(AnimateImage1, "The figure with a halo");
 
     FinishCreate();
 }

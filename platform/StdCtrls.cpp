@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <algorithm>
 #include <vector>
 
@@ -123,7 +124,15 @@ class TMemo::MemoLines : public TStrings {
         std::string text;
         for (const auto& l : lines) text += l + '\n';
         QPlainTextEdit* edit = memo_->Edit();
-        edit->setPlainText(Q(text));
+        // Only the part after what stays is replaced, so that the change reported to screen
+        // readers is the new line (or the text added to the last), not the whole list.
+        const QString now = Q(text), before = edit->toPlainText();
+        qsizetype same = 0;
+        while (same < before.size() && same < now.size() && before[same] == now[same]) ++same;
+        QTextCursor change(edit->document());
+        change.setPosition(int(same));
+        change.setPosition(int(before.size()), QTextCursor::KeepAnchor);
+        change.insertText(now.mid(same));
         QTextBlock block = edit->document()->findBlockByNumber(caretLine);
         if (!block.isValid()) block = edit->document()->lastBlock();
         QTextCursor cursor(block);

@@ -20,7 +20,7 @@ RUNGS = [
     ("graphics", ["Graphics"]),
     ("surfaces", ["Surfaces"]),
     ("controls", ["Controls"]),
-    ("standard and extra controls, menus, buttons", ["StdCtrls", "ExtCtrls", "Menus", "Buttons"]),
+    ("standard and extra controls, menus, buttons", ["StdCtrls", "ExtCtrls", "Menus", "Buttons", "Accessible"]),
     ("forms and the application", ["Forms"]),
 ]
 PRIVATE = {"ControlPrivate": "Controls", "MenuPrivate": "Menus", "HooksPrivate": "TestHooks"}

@@ -1,0 +1,308 @@
+"""The real program on the desktop's accessibility bus (AT-SPI), as a screen reader sees it.
+
+Runs in a D-Bus session of its own with the accessibility bus launched in it; reads the window
+with pyatspi and plays by xdotool keys alone. Skips (77) where the bus or pyatspi is missing.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+from harness import SKIP, Session, main, wait_until
+
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def skip(why):
+    print("skipping: " + why, file=sys.stderr)
+    sys.exit(SKIP)
+
+
+def enter_bus():
+    """Re-runs this script inside its own D-Bus session, with a Python that has pyatspi."""
+    if os.environ.get("PENTIX_A11Y_BUS") == "1":
+        return
+    try:
+        import pyatspi  # noqa: F401
+        python = sys.executable
+    except ImportError:
+        probe = subprocess.run([SYSTEM_PYTHON, "-c", "import pyatspi"], capture_output=True) \
+            if os.path.exists(SYSTEM_PYTHON) else None
+        if not probe or probe.returncode != 0:
+            skip("python3-pyatspi is not installed")
+        python = SYSTEM_PYTHON
+    if not shutil.which("dbus-run-session"):
+        skip("dbus-run-session (package dbus) is missing")
+    if not os.path.exists(LAUNCHER):
+        skip("at-spi-bus-launcher (package at-spi2-core) is missing")
+    env = dict(os.environ, PENTIX_A11Y_BUS="1")
+    sys.exit(subprocess.run(["dbus-run-session", "--", python, os.path.abspath(__file__)],
+                            env=env).returncode)
+
+
+enter_bus()
+
+import pyatspi  # noqa: E402
+from gi.repository import GLib  # noqa: E402
+
+EVENTS = ["object:state-changed:focused", "object:property-change:accessible-name",
+          "object:property-change:accessible-description", "object:text-changed:insert"]
+
+
+class Bus:
+    """The accessibility bus of this session and the events seen on it."""
+
+    def __init__(self):
+        self.launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.events = []
+        self.listening = False
+
+    def listen(self):
+        if not self.listening:
+            for kind in EVENTS:
+                pyatspi.Registry.registerEventListener(self._seen, kind)
+            self.listening = True
+
+    def _seen(self, event):
+        try:
+            role, name = event.source.getRoleName(), event.source.name
+            description = event.source.description
+        except Exception:
+            role, name, description = "?", "?", ""
+        if event.type.startswith("object:state-changed:focused") and not event.detail1:
+            return
+        self.events.append((event.type, role, name, description,
+                            event.any_data if isinstance(event.any_data, str) else ""))
+
+    def pump(self, seconds=0.2):
+        context = GLib.MainContext.default()
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            while context.pending():
+                context.iteration(False)
+            time.sleep(0.01)
+
+    def stop(self):
+        self.launcher.terminate()
+        self.launcher.wait(timeout=5)
+
+
+def walk(acc):
+    yield acc
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find(acc, role, name=None, timeout=10.0):
+    def search():
+        for a in walk(acc):
+            if a.getRoleName() == role and (name is None or a.name == name):
+                return a
+        return None
+    return wait_until(search, timeout, what=f"{role} {name!r}")
+
+
+class Accessibility(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.bus = Bus()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.bus.stop()
+
+    def start(self):
+        session = Session(extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        session.__enter__()
+        self.addCleanup(session.__exit__, None, None, None)
+        self.s = session
+        session.run("xdotool", "windowfocus", "--sync", str(session.main), check=False)
+        self.app = wait_until(self.application, 15, what="pentix on the bus")
+        self.window = find(self.app, "dialog", "Pentix")
+        self.bus.listen()
+        self.bus.pump()
+        return session
+
+    def application(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == "pentix":
+                return app
+        return None
+
+    def keys(self, *keys):
+        self.s.run("xdotool", "key", "--delay", "30", *keys)
+        self.bus.pump(0.1)
+
+    def board(self):
+        return find(self.window, "table", "Board")
+
+    def cells(self, board):
+        return [board.getChildAtIndex(i).name for i in range(board.childCount)]
+
+    def focused_cell(self):
+        for kind, role, name, _, _ in reversed(self.bus.events):
+            if kind.startswith("object:state-changed:focused") and role == "table cell":
+                return name
+        return None
+
+    def test_main_window_tree(self):
+        self.start()
+        for name in ("Close game", "New game"):
+            find(self.window, "push button", name)
+        memo = find(self.window, "text", "Move list")
+        self.assertIn(pyatspi.STATE_READ_ONLY, memo.getState().getStates())
+        self.assertEqual(find(self.window, "status bar").name, "Your move")
+        board = self.board()
+        table = board.queryTable()
+        self.assertEqual((table.nRows, table.nColumns), (16, 16))
+        self.assertEqual(board.childCount, 256)
+        self.assertEqual(table.getAccessibleAt(7, 7).name, "H8, empty")
+        self.assertEqual(table.getAccessibleAt(15, 0).name, "A16, empty")
+        self.assertEqual(table.getAccessibleAt(0, 15).getRoleName(), "table cell")
+        x, y, w, h = table.getAccessibleAt(0, 1).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        bx, by, _, _ = board.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.assertEqual((x - bx, y - by, w, h), (21, 0, 21, 21))
+        for name in ("Game", "New", "Options", "UnDo", "Exit", "About"):
+            find(self.window, "menu item", name)
+
+    def test_a_game_by_keys_alone(self):
+        session = self.start()
+        board = self.board()
+        memo = find(self.window, "text", "Move list")
+        self.keys("Tab", "Tab")  # past "New game" to the board
+        wait_until(lambda: self.focused_cell() == "H8, empty", what="the cursor's cell focused")
+        heard = ["Tab: " + self.focused_cell()]
+        result = None
+        for move in range(1, 129):
+            names = self.cells(board)
+            target = names.index(next(n for n in names if n.endswith(", empty")))
+            start = len(self.bus.events)
+            # Page Up and Home bring the cursor to A1; the arrows go on from there.
+            self.keys("Prior", "Home", *["Right"] * (target % 16), *["Down"] * (target // 16),
+                      "Return")
+            mine = names[target].split(",")[0]
+            line = f"{move}. {mine}"
+            wait_until(lambda: line in memo.queryText().getText(0, -1) or self.status(),
+                       what=f"line {line!r}")
+            self.assertEqual(board.getChildAtIndex(target).name, mine + ", your stone")
+            result = self.status()
+            if result:
+                heard.append(f"{mine} played; then {result}")
+                break
+            text = wait_until(lambda: self.reply_line(memo, move), what="the computer's reply")
+            reply = text.split("\t")[1]
+            cell = (int(reply[1:]) - 1) * 16 + ord(reply[0]) - 65
+            wait_until(lambda: board.getChildAtIndex(cell).name == reply + ", computer's stone",
+                       what="the reply's cell")
+            wait_until(lambda: self.focused_cell() == reply + ", computer's stone",
+                       what="the cursor on the reply")
+            new = self.bus.events[start:]
+            self.assertIn(("object:property-change:accessible-description", "table", "Board"),
+                          [e[:3] for e in new])
+            self.assertEqual(board.description, "Computer " + reply)
+            inserted = [e[4] for e in new if e[0].startswith("object:text-changed:insert")]
+            self.assertTrue(inserted and all(len(t) < 12 for t in inserted), inserted)
+            heard.append(f"{mine}: " + " | ".join(self.spoken(new)))
+            if move == 1:
+                # The dotted mark stands inside the reply's cell: inverted silver on every other
+                # pixel of the ring between the stone and the grid.
+                shot = session.screenshot("a11y_cursor.png")
+                cx, cy = session.client_origin(session.main, 368)
+                x, y = cx + 32 + cell % 16 * 21 + 1, cy + 8 + cell // 16 * 21 + 1
+                self.assertEqual([shot.pixel(x + d, y) for d in range(4)],
+                                 [(63, 63, 63), (192, 192, 192)] * 2)
+            result = self.status()
+            if result:
+                break
+        self.assertIsNotNone(result, "no result within 128 lines")
+        self.keys("Return")  # OK of the status dialog or the message box
+        wait_until(lambda: find(self.window, "status bar").name == "Game over", what="game over")
+        heard.append("after OK: " + board.description)
+        self.assertTrue(board.description.startswith("Game over: "))
+        session.screenshot("a11y_game_over.png")
+        print("\nWhat the screen reader is told, move by move:\n  " + "\n  ".join(heard),
+              file=sys.stderr)
+
+    def spoken(self, events):
+        """The events a screen reader speaks from: focus, announcements, the move list."""
+        out = []
+        for kind, role, name, description, data in events:
+            if kind.startswith("object:state-changed:focused"):
+                out.append(f"focus {name}")
+            elif kind.endswith("accessible-description") and role == "table":
+                out.append(f"announced {description}")
+            elif kind.startswith("object:text-changed:insert"):
+                out.append("move list +" + repr(data))
+        return out
+
+    def reply_line(self, memo, move):
+        for text in memo.queryText().getText(0, -1).splitlines():
+            if text.startswith(f"{move}. ") and "\t" in text:
+                return text
+        return None
+
+    def status(self):
+        """The text of a game-status dialog or box when one is up."""
+        for a in walk(self.app):
+            if a.getRoleName() in ("dialog", "alert") and a.name == "Game status":
+                if a.description:
+                    return a.description
+                labels = [c.name for c in walk(a) if c.getRoleName() == "label" and c.name]
+                return " ".join(labels) or None
+        return None
+
+    def test_options_and_about_by_keyboard(self):
+        self.start()
+        self.keys("alt+g", "o")
+        options = find(self.app, "dialog", "Options")
+        start = len(self.bus.events)
+        self.keys("Tab", "Tab", "Tab", "Tab")
+        wait_until(lambda: len(self.focus_names(start)) >= 4, what="four focus moves")
+        reached = self.focus_names(start)
+        self.assertEqual(set(reached), {"You", "Opponent's skill", "OK", "Cancel"}, reached)
+        skill = find(options, "scroll bar", "Opponent's skill")
+        self.assertEqual(skill.description, "Dumb")
+        self.keys("shift+Tab", "shift+Tab", "shift+Tab")  # back to the skill bar
+        self.keys("End")
+        wait_until(lambda: skill.description == "Guru", what="the skill's name")
+        self.assertEqual(skill.queryValue().currentValue, 5)
+        images = [a.name for a in walk(options) if a.getRoleName() == "image"
+                  and pyatspi.STATE_SHOWING in a.getState().getStates()]
+        self.assertEqual(images, ["You move first"])  # the other one is hidden
+        self.assert_all_named(options)
+        self.keys("Escape")
+        for win in self.s.windows("^Options$"):
+            self.s.wait_gone(win)
+        self.s.run("xdotool", "windowfocus", "--sync", str(self.s.main), check=False)
+        self.keys("alt+a")
+        about = find(self.app, "dialog", "About")
+        credits = find(about, "label", "Credits")
+        self.assertIn("P E N T I X", credits.description)
+        start = len(self.bus.events)
+        self.keys("Tab", "Tab")
+        wait_until(lambda: len(self.focus_names(start)) >= 2, what="two focus moves")
+        self.assertEqual(set(self.focus_names(start)), {"Download latest version...", "OK"})
+        self.assert_all_named(about)
+        self.keys("Return")
+
+    def focus_names(self, start):
+        return [e[2] for e in self.bus.events[start:]
+                if e[0].startswith("object:state-changed:focused")]
+
+    def assert_all_named(self, dialog):
+        spoken = {"push button", "radio button", "scroll bar", "image", "label", "table",
+                  "status bar", "text", "menu item"}
+        for a in walk(dialog):
+            if a.getRoleName() in spoken and pyatspi.STATE_SHOWING in a.getState().getStates():
+                self.assertTrue(a.name, f"an unnamed {a.getRoleName()}")
+
+
+if __name__ == "__main__":
+    main()
