@@ -97,6 +97,11 @@ template <class Fn>
 void ForEachLine(std::string_view text, Fn fn) {
     std::size_t pos = HasUtf8Bom(text) ? 3 : 0;
     while (pos < text.size()) {
+        if (text[pos] == '\n') {  // an empty line: common enough in big files to skip the scan
+            if (!fn(Line{pos, pos, pos + 1, Line::Blank, {}, {}})) return;
+            ++pos;
+            continue;
+        }
         std::size_t lf = text.find('\n', pos);
         std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
         std::size_t contentEnd = lf == std::string_view::npos ? text.size() : lf;
@@ -110,7 +115,8 @@ void ForEachLine(std::string_view text, Fn fn) {
 // section's last non-blank line (after which a new key goes); the file's last line when the
 // section is missing. Empty for what is missing. The lines point into the text scanned.
 struct KeyPlace {
-    std::optional<Line> section, key, lastContent, last;
+    std::optional<Line> section, key, lastContent;
+    bool anyLine = false, lastBlank = false;  // of the whole file, when the section is missing
 };
 
 KeyPlace FindKey(std::string_view text, std::string_view section, std::string_view key) {
@@ -126,7 +132,8 @@ KeyPlace FindKey(std::string_view text, std::string_view section, std::string_vi
                 return false;
             }
         }
-        place.last = line;
+        place.anyLine = true;
+        place.lastBlank = line.kind == Line::Blank;
         return true;
     });
     return place;
@@ -153,9 +160,9 @@ void ApplyEdit(std::string& text, std::string_view section, std::string_view key
         added.append(key).append("=").append(value).append(nl);
         text.insert(last.end, added);
     } else {
-        if (place.last) {
+        if (place.anyLine) {
             if (text.back() != '\n') text += nl;
-            if (place.last->kind != Line::Blank) text += nl;  // a blank line before it
+            if (!place.lastBlank) text += nl;  // a blank line before it
         }
         text.append("[").append(section).append("]").append(nl);
         text.append(key).append("=").append(value).append(nl);
