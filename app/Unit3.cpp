@@ -163,7 +163,9 @@ void ReadOptions(int& OpponentSkill, int& YourFirstMove) {
 }
 
 void WriteOptions(int OpponentSkill, int YourFirstMove) {
-    pfm::TIniFile ini = SettingsFile();
+    // One replace for both keys: a close cut short leaves the old pair or the new, never a mix.
+    pfm::TIniBatch ini(SettingsFile());
     ini.WriteInteger(kSection, kSkillKey, OpponentSkill);
     ini.WriteBool(kSection, kFirstMoveKey, YourFirstMove != 0);
+    ini.Commit();
 }

@@ -8,6 +8,7 @@
 
 #include "Accessible.h"
 #include "CustCtrl.h"
+#include "Errors.h"
 #include "Files.h"
 #include "Packager.h"
 
@@ -201,10 +202,13 @@ void TAboutBox::SecretPanel1StopPlay(TObject*) {
 }
 
 void TAboutBox::Button1Click(TObject*) {
-    // Failures stay silent: a page that cannot be written is simply not there (or an older one
-    // is), and only a regular file of our own is handed to the desktop.
-    const std::string folder = pfm::TempFolder();
-    pfm::WritePrivateFile(folder, kPageName, DownloadPage());
-    const std::string path = folder + kPageName;
-    if (pfm::IsOwnRegularFile(path) && OpenPage) OpenPage(path);
+    // The page goes into a folder no one else can write to, and only the file this click wrote
+    // is handed to the desktop; a page that cannot be written is reported, not opened.
+    const std::string folder = pfm::PrivateTempFolder();
+    const std::string path = (folder.empty() ? pfm::TempFolder() : folder) + kPageName;
+    pfm::FileId written;
+    if (folder.empty() || !pfm::WritePrivateFile(folder, kPageName, DownloadPage(), &written) ||
+        !pfm::IsFileWritten(path, written))
+        throw pfm::EPlatformError("Unable to write to " + path);
+    if (OpenPage) OpenPage(path);
 }

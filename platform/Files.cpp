@@ -15,16 +15,31 @@ bool IsFolder(const char* path) {
     return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A folder of ours that no one else may write to: nobody else can plant or swap files in it.
+bool IsPrivateFolder(const std::string& path, bool followLinks) {
+    struct stat st {};
+    int result = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    return result == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::string WithTrailingSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
 }
 
+bool Fail(int err) {
+    errno = err;
+    return false;
+}
+
 }  // namespace
 
 std::string TempFolder() {
+    // A runtime folder that others may write to would let them swap what we write there.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && IsFolder(runtime)) return WithTrailingSlash(runtime);
+    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime, true))
+        return WithTrailingSlash(runtime);
     // A relative or missing folder would put the page under the working directory and hand the
     // desktop a relative address.
     const char* tmp = std::getenv("TMPDIR");
@@ -32,13 +47,30 @@ std::string TempFolder() {
     return "/tmp/";
 }
 
-bool WritePrivateFile(std::string_view folder, std::string_view name, std::string_view bytes) {
+std::string PrivateTempFolder() {
+    const std::string temp = TempFolder();
+    if (IsPrivateFolder(temp, true)) return temp;
+    // In a shared folder (/tmp, say) the name of a folder of ours is what we hand out; the
+    // folder is checked without following links, since its parent is open to others.
+    static std::string made;
+    if (!made.empty() && made.compare(0, temp.size(), temp) == 0 &&
+        IsPrivateFolder(made.substr(0, made.size() - 1), false))
+        return made;
+    std::string pattern = temp + "pentix-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        made.clear();
+        return {};
+    }
+    made = pattern + "/";
+    return made;
+}
+
+bool WritePrivateFile(std::string_view folder, std::string_view name, std::string_view bytes,
+                      FileId* written) {
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos ||
-        folder.find('\0') != std::string_view::npos) {
-        errno = EINVAL;
-        return false;
-    }
+        folder.find('\0') != std::string_view::npos)
+        return Fail(EINVAL);
     std::string path = WithTrailingSlash(std::string(folder)) + std::string(name);
     // No O_TRUNC: nothing is changed until the opened file has passed the checks.
     int fd = ::open(path.c_str(),
@@ -46,8 +78,7 @@ bool WritePrivateFile(std::string_view folder, std::string_view name, std::strin
     if (fd < 0) return false;
     auto fail = [fd](int err) {
         ::close(fd);
-        errno = err;
-        return false;
+        return Fail(err);
     };
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(errno);
@@ -63,14 +94,18 @@ bool WritePrivateFile(std::string_view folder, std::string_view name, std::strin
         }
         done += std::size_t(n);
     }
-    return ::close(fd) == 0;
+    if (::close(fd) != 0) return false;
+    if (written) *written = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    return true;
 }
 
-bool IsOwnRegularFile(std::string_view path) {
+bool IsFileWritten(std::string_view path, const FileId& written) {
     std::string p(path);
     if (p.find('\0') != std::string::npos) return false;
     struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+           st.st_nlink == 1 && std::uint64_t(st.st_dev) == written.device &&
+           std::uint64_t(st.st_ino) == written.inode;
 }
 
 }  // namespace pfm

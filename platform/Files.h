@@ -1,25 +1,42 @@
 #pragma once
 // Files the program writes outside its settings: the user's temporary folder and a fixed-name
 // file in it. A fixed name in a folder other users can write to is a trap (a planted link or
-// FIFO, someone else's file), so the writer checks what it opened before it changes anything.
+// FIFO, someone else's file, a file swapped after it was written), so such files are written
+// only into a folder of our own, checked as they are opened, and checked again before anyone
+// is given their name.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace pfm {
 
-// The user's temporary folder, always ending in '/': $XDG_RUNTIME_DIR when it is set to an
-// absolute path of an existing folder (private to the user), else $TMPDIR when it is one too,
-// else /tmp.
+// The user's temporary folder, always ending in '/': $XDG_RUNTIME_DIR when it names a folder
+// that is ours and that neither group nor others may write to (as the base-directory rules
+// require of it), else $TMPDIR when it is an absolute path of an existing folder, else /tmp.
 std::string TempFolder();
+
+// A folder, ending in '/', where a file can be written and handed to another program by name
+// without anyone else being able to swap it: TempFolder() when it is ours and closed to group
+// and others, else a folder of our own (mode 0700) made with mkdtemp inside it, once per run
+// and again whenever it has gone or changed. Empty, with errno set, when none can be had.
+std::string PrivateTempFolder();
+
+// Which file a write produced: its device and inode.
+struct FileId {
+    std::uint64_t device = 0, inode = 0;
+};
 
 // Writes bytes as the whole content of the file `name` (no '/') in folder, creating it (mode
 // 0600) when missing. Refuses, before changing anything, a symbolic link at that path (never
 // followed), anything that is not a regular file owned by the current user with a single link,
-// and a FIFO (opened without blocking). On success returns true; on failure returns false with
-// errno set, and a refused file is untouched.
-bool WritePrivateFile(std::string_view folder, std::string_view name, std::string_view bytes);
+// and a FIFO (opened without blocking). On success returns true and, when `written` is given,
+// stores which file was written; on failure returns false with errno set, and a refused file is
+// untouched.
+bool WritePrivateFile(std::string_view folder, std::string_view name, std::string_view bytes,
+                      FileId* written = nullptr);
 
-// Whether path names a regular file owned by the current user, not a symbolic link.
-bool IsOwnRegularFile(std::string_view path);
+// Whether path still names the file that WritePrivateFile wrote: the same device and inode, and
+// still a regular file of ours with a single link, not a symbolic link.
+bool IsFileWritten(std::string_view path, const FileId& written);
 
 }  // namespace pfm

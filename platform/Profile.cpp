@@ -1,7 +1,9 @@
 #include "Profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,40 +91,51 @@ bool HasUtf8Bom(std::string_view text) {
     return text.substr(0, 3) == "\xEF\xBB\xBF";
 }
 
-std::vector<Line> ScanLines(std::string_view text) {
-    std::vector<Line> lines;
+// Calls fn with each line of text in turn, until it returns false. Lines are classified as they
+// are met and not kept, so a file of millions of lines costs no more memory than its bytes.
+template <class Fn>
+void ForEachLine(std::string_view text, Fn fn) {
     std::size_t pos = HasUtf8Bom(text) ? 3 : 0;
     while (pos < text.size()) {
+        if (text[pos] == '\n') {  // an empty line: common enough in big files to skip the scan
+            if (!fn(Line{pos, pos, pos + 1, Line::Blank, {}, {}})) return;
+            ++pos;
+            continue;
+        }
         std::size_t lf = text.find('\n', pos);
         std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
         std::size_t contentEnd = lf == std::string_view::npos ? text.size() : lf;
         if (lf != std::string_view::npos && lf > pos && text[lf - 1] == '\r') --contentEnd;
-        lines.push_back(ClassifyLine(text, pos, contentEnd, end));
+        if (!fn(ClassifyLine(text, pos, contentEnd, end))) return;
         pos = end;
     }
-    return lines;
 }
 
 // Where a key lives: the first section of that name, the first key of that name in it, and the
-// section's last non-blank line (after which a new key goes). Null pointers for what is missing.
+// section's last non-blank line (after which a new key goes); the file's last line when the
+// section is missing. Empty for what is missing. The lines point into the text scanned.
 struct KeyPlace {
-    const Line* section = nullptr;
-    const Line* key = nullptr;
-    const Line* lastContent = nullptr;
+    std::optional<Line> section, key, lastContent;
+    bool anyLine = false, lastBlank = false;  // of the whole file, when the section is missing
 };
 
-KeyPlace FindKey(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+KeyPlace FindKey(std::string_view text, std::string_view section, std::string_view key) {
     KeyPlace place;
-    for (const Line& line : lines) {
+    ForEachLine(text, [&](const Line& line) {
         if (line.kind == Line::Section) {
-            if (place.section) break;  // the first matching section has ended
-            if (EqualNoCase(line.name, section)) place.section = place.lastContent = &line;
+            if (place.section) return false;  // the first matching section has ended
+            if (EqualNoCase(line.name, section)) place.section = place.lastContent = line;
         } else if (place.section && line.kind != Line::Blank) {
-            place.lastContent = &line;
-            if (line.kind == Line::Key && !place.key && EqualNoCase(line.name, key))
-                place.key = &line;
+            place.lastContent = line;
+            if (line.kind == Line::Key && EqualNoCase(line.name, key)) {
+                place.key = line;
+                return false;
+            }
         }
-    }
+        place.anyLine = true;
+        place.lastBlank = line.kind == Line::Blank;
+        return true;
+    });
     return place;
 }
 
@@ -132,8 +145,32 @@ std::string_view NewlineOf(std::string_view text) {
     return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
 }
 
+// Edits text as the profile routines write one key (names already trimmed and checked).
+void ApplyEdit(std::string& text, std::string_view section, std::string_view key,
+               std::string_view value) {
+    const KeyPlace place = FindKey(text, section, key);
+    const std::string nl(NewlineOf(text));
+    if (place.key) {
+        const std::string line = std::string(place.key->name) + "=" + std::string(value);
+        text.replace(place.key->begin, place.key->contentEnd - place.key->begin, line);
+    } else if (place.section) {
+        const Line& last = *place.lastContent;
+        std::string added;
+        if (last.contentEnd == last.end) added += nl;  // the file's last line had no ending
+        added.append(key).append("=").append(value).append(nl);
+        text.insert(last.end, added);
+    } else {
+        if (place.anyLine) {
+            if (text.back() != '\n') text += nl;
+            if (!place.lastBlank) text += nl;  // a blank line before it
+        }
+        text.append("[").append(section).append("]").append(nl);
+        text.append(key).append("=").append(value).append(nl);
+    }
+}
+
 // Settings files are tiny; a huge one (a sparse file, say) is refused rather than read into
-// memory.
+// memory. Writes keep to the same limit, so the program never makes a file it would not read.
 constexpr off_t kMaxProfileBytes = 16 << 20;
 
 // Reads a whole regular file of at most kMaxProfileBytes (EFBIG beyond). Opens without blocking, so
@@ -192,11 +229,13 @@ int InjectedFault(ProfileWriteStep step) {
     return hook ? hook(step) : 0;
 }
 
+constexpr std::size_t kSuffixLength = 8;
+constexpr std::string_view kSuffixDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+
 std::string RandomSuffix() {
     static std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string suffix(8, '0');
-    for (char& c : suffix) c = kDigits[generator() % 36];
+    std::string suffix(kSuffixLength, '0');
+    for (char& c : suffix) c = kSuffixDigits[generator() % kSuffixDigits.size()];
     return suffix;
 }
 
@@ -207,52 +246,174 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// Replaces the file at path with bytes: writes them to a new file in the same folder, syncs it
-// and renames it over path. On failure the new file is removed and path is untouched.
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
-                           std::optional<mode_t> mode) {
-    std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (base.size() > 200) base.resize(200);  // room for the suffix within NAME_MAX
+// A path split into its folder (with its trailing '/', or empty) and the name in it.
+struct SplitPath {
+    std::string folder, name;
+    explicit SplitPath(const std::string& path) {
+        std::size_t slash = path.rfind('/');
+        folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+        name = slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+};
 
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "." + base + "." + RandomSuffix();
+// The prefix of the temporary files written beside name: ".name." (the name cut to leave room
+// for the suffix within NAME_MAX), followed by kSuffixLength random digits.
+std::string TempPrefix(std::string name) {
+    if (name.size() > 200) name.resize(200);
+    return "." + name + ".";
+}
+
+// Writers hold an exclusive lock on their temporary file until it is renamed, so one without a
+// lock was left by a writer that died; those are removed. Only regular files of ours with the
+// exact name pattern are touched.
+void RemoveStaleTempFiles(const std::string& folder, const std::string& prefix) {
+    const std::string dirPath = folder.empty() ? "." : folder;
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + kSuffixLength ||
+            name.substr(0, prefix.size()) != prefix ||
+            name.substr(prefix.size()).find_first_not_of(kSuffixDigits) != std::string_view::npos)
+            continue;
+        int fd = ::openat(::dirfd(dir), entry->d_name,
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// A temporary file being written: the descriptor written through, and a second one that holds
+// the lock marking it as in use until the rename is done.
+struct TempFile {
+    std::string path;
+    int fd = -1, lock = -1;
+    ~TempFile() {
+        if (fd >= 0) ::close(fd);
+        if (lock >= 0) ::close(lock);
+    }
+};
+
+// Creates a fresh temporary file beside path (folder + prefix + random digits), locked.
+bool CreateTempFile(const SplitPath& where, TempFile& temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp.path = where.folder + TempPrefix(where.name) + RandomSuffix();
         if (int err = InjectedFault(ProfileWriteStep::Create)) {
             errno = err;
         } else {
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            temp.fd = ::open(temp.path.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         }
-        if (fd < 0 && errno != EEXIST) return false;
+        if (temp.fd >= 0) break;
+        if (errno != EEXIST) return false;
     }
-    if (fd < 0) return false;
-
-    auto abandon = [&](int err, bool stillOpen) {
-        if (stillOpen) ::close(fd);
-        ::unlink(temp.c_str());
+    if (temp.fd < 0) return false;
+    temp.lock = ::open(temp.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (temp.lock < 0 || ::flock(temp.lock, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::unlink(temp.path.c_str());
         return Fail(err);
-    };
+    }
+    return true;
+}
 
+bool WriteAll(int fd, std::string_view bytes, off_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        if (int err = InjectedFault(ProfileWriteStep::Write)) return abandon(err, true);
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (int err = InjectedFault(ProfileWriteStep::Write)) return Fail(err);
+        ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + off_t(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return abandon(errno, true);
+            return false;
         }
         done += std::size_t(n);
     }
-    if (mode) ::fchmod(fd, *mode);  // keep the old file's permissions; ours if this fails
-    if (int err = InjectedFault(ProfileWriteStep::Sync)) return abandon(err, true);
-    if (::fsync(fd) != 0) return abandon(errno, true);
-    if (int err = InjectedFault(ProfileWriteStep::Close)) return abandon(err, true);
-    if (::close(fd) != 0) return abandon(errno, false);
-    if (int err = InjectedFault(ProfileWriteStep::Rename)) return abandon(err, false);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return abandon(errno, false);
-    SyncFolder(folder.empty() ? "." : folder);
+    return true;
+}
+
+// Replaces the file at path with bytes: writes them to a new file in the same folder, syncs it
+// and renames it over path. On failure the new file is removed and path is untouched; on
+// success the temporary files that earlier, interrupted writes left are removed. `refused` tells
+// whether it failed because the folder refused the temporary file.
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                           std::optional<mode_t> mode, bool& refused) {
+    const SplitPath where(path);
+    TempFile temp;
+    if (!CreateTempFile(where, temp)) {
+        refused = errno == EACCES || errno == EPERM;
+        return false;
+    }
+
+    auto abandon = [&](int err) {
+        ::unlink(temp.path.c_str());
+        return Fail(err);
+    };
+    if (!WriteAll(temp.fd, bytes, 0)) return abandon(errno);
+    if (mode) ::fchmod(temp.fd, *mode);  // keep the old file's permissions; ours if this fails
+    if (int err = InjectedFault(ProfileWriteStep::Sync)) return abandon(err);
+    if (::fsync(temp.fd) != 0) return abandon(errno);
+    if (int err = InjectedFault(ProfileWriteStep::Close)) return abandon(err);
+    int closed = ::close(temp.fd);
+    temp.fd = -1;
+    if (closed != 0) return abandon(errno);
+    if (int err = InjectedFault(ProfileWriteStep::Rename)) return abandon(err);
+    if (::rename(temp.path.c_str(), path.c_str()) != 0) return abandon(errno);
+    SyncFolder(where.folder.empty() ? "." : where.folder);
+    RemoveStaleTempFiles(where.folder, TempPrefix(where.name));
+    return true;
+}
+
+// Rewrites the open file fd, which holds old, to hold bytes. This is the one write that is not
+// atomic: it is used only when the folder refuses the temporary file of a replace but the file
+// itself may be written (a folder made read-only by an administrator, a file shared with us),
+// where the only other choice would be never to save. A write cut short is undone by writing
+// the old bytes back; a crash in the middle can still leave a mixture.
+bool RewriteInPlace(int fd, std::string_view old, std::string_view bytes) {
+    auto restore = [&](int err) {
+        if (WriteAll(fd, old, 0)) ::ftruncate(fd, off_t(old.size()));
+        ::fsync(fd);
+        ::close(fd);
+        return Fail(err);
+    };
+    if (!WriteAll(fd, bytes, 0)) return restore(errno);
+    if (bytes.size() < old.size() && ::ftruncate(fd, off_t(bytes.size())) != 0)
+        return restore(errno);
+    if (int err = InjectedFault(ProfileWriteStep::Sync)) return restore(err);
+    if (::fsync(fd) != 0) return restore(errno);
+    if (int err = InjectedFault(ProfileWriteStep::Close)) return restore(err);
+    return ::close(fd) == 0;
+}
+
+// Follows the symbolic links at path to the name the chain ends at (which need not exist), as
+// the kernel would, giving up after 40 links with ELOOP.
+bool ResolveLinks(std::string path, std::string& target) {
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) return false;
+            break;  // a missing file, or the name a dangling link gives: it will be created
+        }
+        if (!S_ISLNK(st.st_mode)) break;
+        if (links == 40) return Fail(ELOOP);
+        std::string link(std::size_t(st.st_size) + 1, '\0');
+        for (;;) {
+            ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+            if (n < 0) return false;
+            if (std::size_t(n) < link.size()) {
+                link.resize(std::size_t(n));
+                break;
+            }
+            link.resize(link.size() * 2);  // the link changed under us and grew
+        }
+        if (link.empty()) return Fail(ENOENT);
+        path = link.front() == '/' ? link : SplitPath(path).folder + link;
+    }
+    target = std::move(path);
     return true;
 }
 
@@ -336,8 +497,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
         !ReadRegularFile(path, text, mode))
         text.clear();
 
-    std::vector<Line> lines = ScanLines(text);
-    const Line* found = FindKey(lines, TrimSpaces(section), TrimSpaces(key)).key;
+    const std::optional<Line> found = FindKey(text, TrimSpaces(section), TrimSpaces(key)).key;
     if (!found) {
         // As the Windows routine does, the default loses trailing spaces.
         while (!def.empty() && def.back() == ' ') def.remove_suffix(1);
@@ -352,52 +512,51 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view fileName) {
-    section = TrimSpaces(section);
-    key = TrimSpaces(key);
-    if (HasAny(fileName, std::string_view("\0", 1)) || !ReadsBackAs(section) ||
-        HasAny(section, "]") || !ReadsBackAs(key) || key.empty() || HasAny(key, "=") ||
-        key.front() == '[' || key.front() == ';' || HasAny(value, kLineBreaksAndNul))
-        return Fail(EINVAL);
+    const ProfileEdit edit{std::string(section), std::string(key), std::string(value)};
+    return WritePrivateProfileStrings({&edit, 1}, fileName);
+}
+
+bool WritePrivateProfileStrings(std::span<const ProfileEdit> edits, std::string_view fileName) {
+    if (HasAny(fileName, std::string_view("\0", 1))) return Fail(EINVAL);
+    for (const ProfileEdit& edit : edits) {
+        const std::string_view section = TrimSpaces(edit.section), key = TrimSpaces(edit.key);
+        if (!ReadsBackAs(section) || HasAny(section, "]") || !ReadsBackAs(key) || key.empty() ||
+            HasAny(key, "=") || key.front() == '[' || key.front() == ';' ||
+            HasAny(edit.value, kLineBreaksAndNul))
+            return Fail(EINVAL);
+    }
 
     std::string path = ProfilePath(fileName);
     if (path.empty()) return Fail(ENOENT);
     if (fileName.find('/') == std::string_view::npos && !MakeFolders(SettingsFolder()))
         return false;
+    // A user's link (into a dotfiles folder, say) is written through, so it stays a link.
+    if (!ResolveLinks(path, path)) return false;
 
-    std::string text;
+    std::string old;
     mode_t oldMode = 0;
-    std::optional<mode_t> keepMode;
-    if (ReadRegularFile(path, text, oldMode)) {
-        keepMode = oldMode;
-    } else if (errno != ENOENT) {
-        return false;  // a file we cannot read would lose its other lines
-    }
+    const bool exists = ReadRegularFile(path, old, oldMode);
+    if (!exists && errno != ENOENT) return false;  // a file we cannot read would lose its lines
 
-    const std::vector<Line> lines = ScanLines(text);
-    const KeyPlace place = FindKey(lines, section, key);
-    const std::string_view nl = NewlineOf(text);
-    std::string out;
-    out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
-    if (place.key) {
-        out.append(text, 0, place.key->begin);
-        out.append(place.key->name).append("=").append(value);
-        out.append(text, place.key->contentEnd);
-    } else if (place.section) {
-        const Line& last = *place.lastContent;
-        out.append(text, 0, last.end);
-        if (last.contentEnd == last.end) out.append(nl);  // the file's last line had no ending
-        out.append(key).append("=").append(value).append(nl);
-        out.append(text, last.end);
-    } else {
-        out = text;
-        if (!lines.empty()) {
-            if (out.back() != '\n') out.append(nl);
-            if (lines.back().kind != Line::Blank) out.append(nl);  // a blank line before it
-        }
-        out.append("[").append(section).append("]").append(nl);
-        out.append(key).append("=").append(value).append(nl);
+    std::string text = old;
+    for (const ProfileEdit& edit : edits)
+        ApplyEdit(text, TrimSpaces(edit.section), TrimSpaces(edit.key), edit.value);
+    if (text.size() > std::size_t(kMaxProfileBytes)) return Fail(EFBIG);
+
+    bool refused = false;
+    if (!exists) return ReplaceFileAtomically(path, text, std::nullopt, refused);
+    // A file we may not write (made read-only by its owner) stays as it is, although the folder
+    // would let us replace it. The descriptor also serves a rewrite in place.
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (ReplaceFileAtomically(path, text, oldMode, refused)) {
+        ::close(fd);
+        return true;
     }
-    return ReplaceFileAtomically(path, out, keepMode);
+    if (refused) return RewriteInPlace(fd, old, text);
+    const int err = errno;
+    ::close(fd);
+    return Fail(err);
 }
 
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
@@ -455,16 +614,42 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    if (!WritePrivateProfileString(section, key, value, fileName_))
-        throw EPlatformError("Unable to write to " + BaseName(fileName_));
+    TIniBatch batch(*this);
+    batch.WriteString(section, key, value);
+    batch.Commit();
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
-    WriteString(section, key, std::to_string(value));
+    TIniBatch batch(*this);
+    batch.WriteInteger(section, key, value);
+    batch.Commit();
 }
 
 void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    TIniBatch batch(*this);
+    batch.WriteBool(section, key, value);
+    batch.Commit();
+}
+
+void TIniBatch::WriteString(std::string_view section, std::string_view key,
+                            std::string_view value) {
+    edits_.push_back({std::string(section), std::string(key), std::string(value)});
+}
+
+void TIniBatch::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniBatch::WriteBool(std::string_view section, std::string_view key, bool value) {
     WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniBatch::Commit() {
+    if (edits_.empty()) return;
+    std::vector<ProfileEdit> edits = std::move(edits_);
+    edits_.clear();
+    if (!WritePrivateProfileStrings(edits, fileName_))
+        throw EPlatformError("Unable to write to " + BaseName(fileName_));
 }
 
 }  // namespace pfm

@@ -1,6 +1,7 @@
 #pragma once
-// Private-profile (.ini) files with the semantics of the classic Windows profile routines, and a
-// small settings-file class over them in the style of the class library's TIniFile.
+// Private-profile (.ini) files read and written the way the classic Windows profile routines do,
+// and a small settings-file class over them that turns values into integers and flags and
+// failed writes into errors.
 //
 // Reading, as those routines read:
 // - Lines end at LF; a CR before it, and blanks (space, tab, vertical tab, form feed, CR) around
@@ -15,20 +16,26 @@
 //   buffer, so at most size - 1 characters are kept, and it ends at a NUL byte, as a C string.
 // - A UTF-8 byte-order mark at the start of the file is skipped.
 // - A missing or unreadable file, one that is not a regular file, and one larger than 16 MiB
-//   read as an empty one. Reading never changes the file.
+//   read as an empty one. Reading never changes the file. Each look-up reads the file once and
+//   scans it in place, so memory stays near the file's size.
 //
 // Writing replaces only the line of the key written (keeping its line ending) or adds a line
 // for it after the last non-blank line of its section; a missing section is added at the end of
 // the file, a missing file is created. Every other byte of the file is kept. New lines end as
-// the file's first line does (LF in a new file). The file is replaced atomically: a complete new
-// file is written and synced beside it and renamed over it, so a failed write leaves the old one
-// intact. A symbolic link at the file's path is replaced, not followed.
+// the file's first line does (LF in a new file). A symbolic link at the path (or a chain of
+// them) is written through: the file it ends at gets the new contents and the links stay. The
+// file is replaced atomically: a complete new file is written and synced beside it and renamed
+// over it, so a failed or interrupted write leaves the old one intact; temporary files that an
+// interrupted write left behind are removed by the next one that succeeds. Only when the folder
+// refuses new files while the file itself may be written is the file rewritten in place.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pfm {
 
@@ -57,23 +64,37 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 // Writes key=value into section of the file (section and key with blanks around them removed).
 // A bare file name's folder, SettingsFolder(), is created (mode 0700) when missing; other
-// folders must exist. On success returns true. On failure returns false with errno telling why,
-// and the file is as it was: EINVAL when the name, section, key or value cannot be written as a
-// line of its own (a line break or NUL anywhere, an empty key, a key with '=' or beginning with
-// '[' or ';', a section with ']', a name with blanks around it that would not read back) or when
-// the file is not a regular file; EFBIG when it is over 16 MiB; or the error of the failed file
-// operation (EACCES for a folder we may not write to: the file is replaced, never rewritten in
-// place).
+// folders must exist, also the folder a dangling link names. On success returns true. On failure
+// returns false with errno telling why, and the file is as it was: EINVAL when the name,
+// section, key or value cannot be written as a line of its own (a line break or NUL anywhere, an
+// empty key, a key with '=' or beginning with '[' or ';', a section with ']', a name with blanks
+// around it that would not read back) or when the file is not a regular file; EFBIG when the
+// file, before or after the edit, is over 16 MiB (what a read would refuse); ELOOP for a loop
+// of links; EACCES or EPERM when the file exists and we may not write it (a read-only file is
+// never replaced behind its owner's back), or when the folder refuses a new file; or the error
+// of the failed file operation.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view fileName);
 
-// The integer a settings value stands for, as the class library's ReadInteger converts it:
-// leading blanks, an optional sign, then decimal digits or hexadecimal digits after "$", "0x"
-// or "0X"; nothing may follow. Decimal must fit 32 signed bits; hexadecimal may use all 32 bits
-// (so "$FFFFFFFF" is -1). Anything else, "3abc" and "" included, is no integer.
+// One key to write: its section, its name and its value.
+struct ProfileEdit {
+    std::string section, key, value;
+};
+
+// Writes every edit, in order, into the file in a single replace: the result is what writing
+// them one by one with WritePrivateProfileString would give, but the file holds either all of
+// them or, on failure (errno as there, checked for every edit before anything is written), none.
+bool WritePrivateProfileStrings(std::span<const ProfileEdit> edits, std::string_view fileName);
+
+// The integer a settings value stands for: leading blanks, an optional sign, then decimal digits or
+// hexadecimal digits after "$", "0x" or "0X"; nothing may follow. Decimal must fit 32 signed bits;
+// hexadecimal may use all 32 bits (so "$FFFFFFFF" is -1). Anything else, "3abc" and "" included, is
+// no integer.
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text);
 
-// The steps of an atomic write, for injecting faults in tests.
+// The steps of a write, for injecting faults in tests: an atomic replace goes through all five
+// (Create is the temporary file's); a rewrite in place through Create (refused by the folder),
+// then Write, Sync and Close on the file itself.
 enum class ProfileWriteStep { Create, Write, Sync, Close, Rename };
 
 // Called before each step of a write; a non-zero result makes that step fail with that errno
@@ -98,6 +119,7 @@ class TIniFile {
     // True when the integer read (def as 1 or 0 when missing or malformed) is not 0.
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
+    // Each of these is one replace of the file.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     // Writes the value in decimal.
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
@@ -106,6 +128,27 @@ class TIniFile {
 
   private:
     std::string fileName_;
+};
+
+// Writes collected for one settings file and written together by Commit, in one replace: a
+// program that saves several values at once never leaves some of them new and some old.
+class TIniBatch {
+  public:
+    explicit TIniBatch(const TIniFile& file) : fileName_(file.FileName()) {}
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Writes the value in decimal.
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    // Writes "1" or "0".
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    // Writes everything collected so far and forgets it. Throws EPlatformError "Unable to write
+    // to <name without directory>" when the write fails; the file is then as it was.
+    void Commit();
+
+  private:
+    std::string fileName_;
+    std::vector<ProfileEdit> edits_;
 };
 
 }  // namespace pfm

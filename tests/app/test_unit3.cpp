@@ -1,13 +1,22 @@
 // The options dialog against a real main window, and the settings file it is kept in, offscreen
 // with the settings in a fresh configuration folder.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDialog>
 #include <QTemporaryDir>
+#include <array>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -112,6 +121,98 @@ TEST_F(Unit3Test, AFailedWriteNamesTheFileAndLeavesItAlone) {
         }
         EXPECT_EQ(ReadFile(), "[General]\nOpponentSkill=2\nYourFirstMove=0\n");
     }
+}
+
+// What a close that was killed left: 0 the old options, 1 the new ones, 2 anything else.
+class KilledCloses {
+  public:
+    KilledCloses(std::string path, std::string before, std::string after)
+        : path_(std::move(path)), before_(std::move(before)), after_(std::move(after)) {}
+
+    // Runs the close's write in a child process, which the hook may kill; then files the
+    // outcome. Returns whether the child was killed.
+    bool Run(const std::function<void()>& inChild, std::chrono::microseconds killAfter = {}) {
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << before_;
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            inChild();
+            WriteOptions(4, 0);
+            _exit(0);
+        }
+        if (killAfter.count() > 0) {
+            ::usleep(useconds_t(killAfter.count()));
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::ifstream in(path_, std::ios::binary);
+        const std::string now{std::istreambuf_iterator<char>(in), {}};
+        ++counts[now == before_ ? 0 : now == after_ ? 1 : 2];
+        return WIFSIGNALED(status);
+    }
+
+    std::array<int, 3> counts{};  // old, new, mixed
+
+  private:
+    std::string path_, before_, after_;
+};
+
+// A close killed before each step of its write, and at random moments of it, leaves the old
+// options or the new ones, never the new skill with the old opener; the temporary files the
+// kills left go with the next close that succeeds.
+TEST_F(Unit3Test, ACloseKilledAtAnyMomentLeavesTheOldOptionsOrTheNew) {
+    KilledCloses closes(path, "; mine\r\n[General]\r\nOpponentSkill=2\r\nYourFirstMove=1\r\n",
+                        "; mine\r\n[General]\r\nOpponentSkill=4\r\nYourFirstMove=0\r\n");
+    int steps = 0;
+    pfm::SetProfileFaultHook([&](pfm::ProfileWriteStep) { return ++steps, 0; });
+    WriteFile("; mine\r\n[General]\r\nOpponentSkill=2\r\nYourFirstMove=1\r\n");
+    WriteOptions(4, 0);
+    pfm::SetProfileFaultHook(nullptr);
+    ASSERT_GT(steps, 0);
+    const std::string folder = dir.path().toStdString();
+    auto temporaries = [&folder] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            n += entry.path().filename().string().front() == '.';
+        return n;
+    };
+    for (int killAt = 1; killAt <= steps; ++killAt) {
+        SCOPED_TRACE(killAt);
+        // The children share one sequence of temporary names, so a name left by the last kill
+        // would be taken again and the retry would shift the steps.
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().front() == '.') std::filesystem::remove(entry);
+        EXPECT_TRUE(closes.Run([killAt] {
+            pfm::SetProfileFaultHook([killAt, step = 0](pfm::ProfileWriteStep) mutable {
+                if (++step == killAt) ::raise(SIGKILL);
+                return 0;
+            });
+        }));
+        EXPECT_EQ(closes.counts[2], 0) << "a mixed file after a kill before step " << killAt;
+    }
+    const auto stepKills = closes.counts;
+    EXPECT_GT(temporaries(), 0) << "no kill landed between creating and renaming";
+
+    // At random moments, spread over the time a whole close takes.
+    const auto started = std::chrono::steady_clock::now();
+    closes.Run([] {});
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    std::mt19937 random(20240612);
+    int killed = 0;
+    for (int round = 0; round < 100; ++round) {
+        const auto at = std::chrono::microseconds(1 + random() % (whole.count() + 1));
+        killed += closes.Run([] {}, at);
+    }
+    EXPECT_EQ(closes.counts[2], 0);
+    std::cout << "kills before each of " << steps << " steps: " << stepKills[0] << " old, "
+              << stepKills[1] << " new, " << stepKills[2] << " mixed; " << killed
+              << " of 100 timed kills landed; all runs: " << closes.counts[0] << " old, "
+              << closes.counts[1] << " new, " << closes.counts[2] << " mixed\n";
+
+    WriteOptions(3, 1);
+    EXPECT_EQ(temporaries(), 0) << "the kills' temporary files are still there";
+    EXPECT_EQ(ReadFile(), "; mine\r\n[General]\r\nOpponentSkill=3\r\nYourFirstMove=1\r\n");
 }
 
 // --- The dialog ----------------------------------------------------------------------------

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "CustCtrl.h"
 #include "Packager.h"
+#include "TempFiles.h"
 #include "TestHooks.h"
 #include "Unit2.h"
 
@@ -307,31 +310,65 @@ TEST_F(DownloadPageTest, EveryClickRewritesTheWholePage) {
     EXPECT_EQ(opened.size(), 2u);
 }
 
-// A link planted at the page's path is neither followed nor handed to the desktop.
-TEST_F(DownloadPageTest, PlantedSymlinkIsNotFollowed) {
-    const fs::path target = folder / "victim.txt";
-    {
-        std::ofstream victim(target, std::ios::binary);
-        victim << "keep me";
+// A page that cannot be written is reported in the application's error box, naming the file,
+// and nothing is handed to the desktop: a planted link (whose target stays as it was), a second
+// link to the page, a FIFO, a folder.
+TEST_F(DownloadPageTest, APageThatCannotBeWrittenIsReportedAndNotOpened) {
+    const fs::path victim = folder / "victim.txt";
+    auto writeVictim = [&] { std::ofstream(victim, std::ios::binary) << "keep me"; };
+    const std::vector<std::pair<const char*, std::function<void()>>> plants = {
+        {"symbolic link", [&] { fs::create_symlink(victim, Page()); }},
+        {"dangling link", [&] { fs::create_symlink(folder / "new.txt", Page()); }},
+        {"hard link", [&] { fs::create_hard_link(victim, Page()); }},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(Page().c_str(), 0600), 0); }},
+        {"folder", [&] { fs::create_directory(Page()); }},
+    };
+    Application->SetTitle("Pentix");
+    for (const auto& [what, plant] : plants) {
+        SCOPED_TRACE(what);
+        fs::remove_all(Page());
+        writeVictim();
+        plant();
+        std::vector<pfm::testing::MessageBoxCall> boxes;
+        pfm::testing::ScopedMessageBoxHandler answer([&](const pfm::testing::MessageBoxCall& c) {
+            boxes.push_back(c);
+            return 1;
+        });
+        box->Button1->Button()->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Unable to write to " + Page().string() + ".");
+        EXPECT_EQ(boxes[0].caption, "Pentix");
+        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(ReadFile(victim), "keep me");
+        EXPECT_FALSE(fs::exists(folder / "new.txt"));
     }
-    fs::create_symlink(target, Page());
-    box->Button1Click(box->Button1);
-    EXPECT_TRUE(fs::is_symlink(Page()));
-    EXPECT_EQ(ReadFile(target), "keep me");
-    EXPECT_TRUE(opened.empty());
 }
 
-// A page that cannot be rewritten is left as it was, silently, and still opened when it is a
-// regular file of our own.
-TEST_F(DownloadPageTest, UnwritablePageFailsSilentlyAndStillOpens) {
-    {
-        std::ofstream old(Page(), std::ios::binary);
-        old << "earlier page";
-    }
-    fs::create_hard_link(Page(), folder / "second-link");
-    EXPECT_NO_THROW(box->Button1Click(box->Button1));
-    EXPECT_EQ(ReadFile(Page()), "earlier page");
-    EXPECT_EQ(opened, std::vector<std::string>{Page().string()});
+// Without a private runtime folder the page is not written straight into the shared temporary
+// folder, where another user could swap it before the desktop opens it, but into a folder of
+// our own inside it, which later clicks use again.
+TEST_F(DownloadPageTest, InASharedTemporaryFolderThePageGetsAFolderOfItsOwn) {
+    const fs::path shared = folder / "shared", open = folder / "open";
+    fs::create_directory(shared);
+    fs::create_directory(open);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    testfiles::ScopedEnv runtime("XDG_RUNTIME_DIR", open.string());
+    testfiles::ScopedEnv tmpdir("TMPDIR", shared.string());
+    box->Button1Click(box->Button1);
+    box->Button1Click(box->Button1);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], opened[1]);
+    const fs::path page = opened[0];
+    EXPECT_EQ(page.filename(), "homepage.htm");
+    EXPECT_EQ(page.parent_path().parent_path(), shared);
+    EXPECT_EQ(page.parent_path().filename().string().rfind("pentix-", 0), 0u);
+    struct stat st {};
+    ASSERT_EQ(lstat(page.parent_path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(ReadFile(page), ExpectedPage());
+    EXPECT_TRUE(fs::is_empty(open));
 }
 
 }  // namespace

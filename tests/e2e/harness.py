@@ -83,6 +83,7 @@ class Session:
         self.xvfb = None
         self.proc = None
         self.display = None
+        self.wrapper = []  # a command that runs the program, such as one that changes the user
 
     @property
     def settings_path(self):
@@ -128,7 +129,7 @@ class Session:
         return env
 
     def start_program(self, args=()):
-        self.proc = subprocess.Popen([self.program, *args], env=self.env(),
+        self.proc = subprocess.Popen([*self.wrapper, self.program, *args], env=self.env(),
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.main = self.wait_window("^Pentix$")
 

@@ -88,6 +88,20 @@ class AboutBox(unittest.TestCase):
         self.s.click(ox + OK_BUTTON[0], oy + OK_BUTTON[1])
         self.s.wait_gone(self.win)
 
+    def test_a_page_that_cannot_be_written_is_reported(self):
+        page_path = os.path.join(self.s.runtime, "homepage.htm")
+        os.mkdir(page_path)  # something planted where the page goes
+        ox, oy = self.origin
+        self.s.click(ox + BUTTON1[0], oy + BUTTON1[1])
+        box = harness.wait_until(lambda: self.s.windows("^Pentix$")[-1:] != [self.s.main] and
+                                 self.s.windows("^Pentix$")[-1], what="the error box")
+        self.s.screenshot("about-page-error.png")
+        self.s.key(box, "Return")
+        self.s.wait_gone(box)
+        self.assertFalse(os.path.exists(self.s.opener_log), "the desktop was asked to open it")
+        self.assertTrue(os.path.isdir(page_path))
+        self.assertTrue(self.s.is_viewable(self.win), "the about box closed")
+
     def test_enter_closes_with_the_default_button(self):
         self.s.key(self.win, "Return")
         self.s.wait_gone(self.win)

@@ -29,16 +29,23 @@ struct TempDir : testfiles::TempDir {
 
 using testfiles::ScopedEnv;
 
-TEST(TempFolder, RuntimeFolderThenTmpdirThenTmp) {
+TEST(TempFolder, PrivateRuntimeFolderThenTmpdirThenTmp) {
     TempDir dir;
-    std::filesystem::create_directory(dir / "run");
-    std::filesystem::create_directory(dir / "tmp");
+    for (const char* name : {"run", "tmp", "open", "group", "sticky", "theirs"})
+        std::filesystem::create_directory(dir / name);
+    ::chmod((dir / "run").c_str(), 0700);
+    ::chmod((dir / "open").c_str(), 0777);
+    ::chmod((dir / "group").c_str(), 0770);
+    ::chmod((dir / "sticky").c_str(), 01777);
+    const bool root = ::geteuid() == 0;
+    if (root) ::chown((dir / "theirs").c_str(), 65534, 65534);
+    ::chmod((dir / "theirs").c_str(), 0700);
     using Env = std::optional<std::string>;
     struct Case {
         Env runtime, tmpdir;
         std::string expected;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {dir / "run", dir / "tmp", dir / "run/"},
         {dir / "run/", std::nullopt, dir / "run/"},
         {dir / "missing", dir / "tmp", dir / "tmp/"},
@@ -49,13 +56,66 @@ TEST(TempFolder, RuntimeFolderThenTmpdirThenTmp) {
         {std::nullopt, "", "/tmp/"},
         {std::nullopt, "relative", "/tmp/"},
         {std::nullopt, dir / "missing", "/tmp/"},
+        // A runtime folder others may write to is passed over; a shared TMPDIR is still the
+        // temporary folder (what goes into it is the writer's care).
+        {dir / "open", dir / "tmp", dir / "tmp/"},
+        {dir / "group", dir / "tmp", dir / "tmp/"},
+        {dir / "sticky", dir / "open", dir / "open/"},
     };
+    if (root) cases.push_back({dir / "theirs", dir / "tmp", dir / "tmp/"});
     for (const Case& c : cases) {
         ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
         ScopedEnv tmpdir("TMPDIR", c.tmpdir);
         EXPECT_EQ(pfm::TempFolder(), c.expected)
             << c.runtime.value_or("(unset)") << " " << c.tmpdir.value_or("(unset)");
     }
+}
+
+// A private temporary folder is used as it is; in a shared one a folder of our own is made once
+// and used again, and made afresh when it has gone or been swapped for something else.
+TEST(PrivateTempFolder, OursAsItIsOrAFolderOfOurOwnInside) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "private");
+    std::filesystem::create_directory(dir / "shared");
+    ::chmod((dir / "private").c_str(), 0700);
+    ::chmod((dir / "shared").c_str(), 01777);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    {
+        ScopedEnv tmpdir("TMPDIR", dir / "private");
+        EXPECT_EQ(pfm::PrivateTempFolder(), dir / "private/");
+    }
+    ScopedEnv tmpdir("TMPDIR", dir / "shared");
+    auto expectOwn = [&](const std::string& folder) {
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(folder.rfind(dir / "shared/pentix-", 0), 0u) << folder;
+        EXPECT_EQ(folder.back(), '/');
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.substr(0, folder.size() - 1).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    };
+    const std::string first = pfm::PrivateTempFolder();
+    expectOwn(first);
+    EXPECT_EQ(pfm::PrivateTempFolder(), first);
+
+    const std::string firstPath = first.substr(0, first.size() - 1);
+    std::filesystem::remove(firstPath);
+    const std::string second = pfm::PrivateTempFolder();
+    expectOwn(second);
+    EXPECT_NE(second, first);
+
+    // Swapped for a link to a folder someone else chose, or opened up to others.
+    const std::string secondPath = second.substr(0, second.size() - 1);
+    std::filesystem::remove(secondPath);
+    std::filesystem::create_symlink(dir / "private", secondPath);
+    const std::string third = pfm::PrivateTempFolder();
+    expectOwn(third);
+    EXPECT_NE(third, second);
+    ::chmod(third.c_str(), 0777);
+    const std::string fourth = pfm::PrivateTempFolder();
+    expectOwn(fourth);
+    EXPECT_NE(fourth, third);
 }
 
 TEST(WritePrivateFile, CreatesAndRewritesTheWholeFile) {
@@ -72,7 +132,9 @@ TEST(WritePrivateFile, CreatesAndRewritesTheWholeFile) {
     EXPECT_EQ(ReadBytes(path), "second\r\n");
     ASSERT_TRUE(pfm::WritePrivateFile(dir.Path(), "homepage.htm", std::string("\0a\0", 3)));
     EXPECT_EQ(ReadBytes(path), std::string("\0a\0", 3));
-    EXPECT_TRUE(pfm::IsOwnRegularFile(path));
+    pfm::FileId id;
+    ASSERT_TRUE(pfm::WritePrivateFile(dir.Path(), "homepage.htm", "third", &id));
+    EXPECT_TRUE(pfm::IsFileWritten(path, id));
 }
 
 TEST(WritePrivateFile, RefusesPlantedLinksAndLeavesTheirTargets) {
@@ -126,7 +188,7 @@ TEST(WritePrivateFile, RefusesSomeoneElsesFile) {
     ::chmod(path.c_str(), 0666);
     EXPECT_FALSE(pfm::WritePrivateFile(dir.Path(), "homepage.htm", "page"));
     EXPECT_EQ(ReadBytes(path), "theirs");
-    EXPECT_FALSE(pfm::IsOwnRegularFile(path));
+    EXPECT_FALSE(pfm::IsFileWritten(path, {}));
 }
 
 TEST(WritePrivateFile, RefusesFoldersAndNamesWithAPath) {
@@ -143,18 +205,36 @@ TEST(WritePrivateFile, RefusesFoldersAndNamesWithAPath) {
     EXPECT_FALSE(pfm::WritePrivateFile(dir / "missing", "homepage.htm", "page"));
 }
 
-TEST(IsOwnRegularFile, OnlyOurOwnPlainFiles) {
+// Only the very file a write produced counts as written: not a file swapped in under its name,
+// not one that gained a second link, not a link, a folder or a FIFO at its path.
+TEST(IsFileWritten, OnlyTheFileThatWasWritten) {
     TempDir dir;
-    WriteBytes(dir / "plain", "x");
-    std::filesystem::create_symlink(dir / "plain", dir / "link");
-    std::filesystem::create_directory(dir / "folder");
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    EXPECT_TRUE(pfm::IsOwnRegularFile(dir / "plain"));
-    EXPECT_FALSE(pfm::IsOwnRegularFile(dir / "link"));
-    EXPECT_FALSE(pfm::IsOwnRegularFile(dir / "folder"));
-    EXPECT_FALSE(pfm::IsOwnRegularFile(dir / "fifo"));
-    EXPECT_FALSE(pfm::IsOwnRegularFile(dir / "missing"));
-    EXPECT_FALSE(pfm::IsOwnRegularFile(""));
+    const std::string path = dir / "homepage.htm";
+    pfm::FileId id;
+    ASSERT_TRUE(pfm::WritePrivateFile(dir.Path(), "homepage.htm", "page", &id));
+    EXPECT_TRUE(pfm::IsFileWritten(path, id));
+
+    ASSERT_EQ(::link(path.c_str(), (dir / "second").c_str()), 0);
+    EXPECT_FALSE(pfm::IsFileWritten(path, id)) << "a second link";
+    std::filesystem::remove(dir / "second");
+    EXPECT_TRUE(pfm::IsFileWritten(path, id));
+
+    WriteBytes(dir / "swap", "page");
+    std::filesystem::rename(dir / "swap", path);
+    EXPECT_FALSE(pfm::IsFileWritten(path, id)) << "a file swapped in";
+
+    ASSERT_TRUE(pfm::WritePrivateFile(dir.Path(), "homepage.htm", "page", &id));
+    std::filesystem::rename(path, dir / "moved");
+    std::filesystem::create_symlink(dir / "moved", path);
+    EXPECT_FALSE(pfm::IsFileWritten(path, id)) << "a link to the file written";
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_FALSE(pfm::IsFileWritten(path, id));
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(pfm::IsFileWritten(path, id));
+    EXPECT_FALSE(pfm::IsFileWritten(dir / "missing", id));
+    EXPECT_FALSE(pfm::IsFileWritten("", id));
 }
 
 }  // namespace

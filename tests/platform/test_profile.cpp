@@ -6,12 +6,15 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -360,6 +363,58 @@ TEST(ProfileWrite, ChangesOnlyTheKeysLineByteForByte) {
     }
 }
 
+// A batch gives the bytes that writing its keys one by one gives, in one replace of the file;
+// one edit that cannot be written stops the whole batch before anything is written.
+TEST(ProfileWrite, ABatchIsTheSameEditsInOneReplace) {
+    using Step = pfm::ProfileWriteStep;
+    const std::vector<pfm::ProfileEdit> edits = {
+        {"General", "OpponentSkill", "4"},
+        {" General", "YourFirstMove ", "0"},
+        {"Other", "New", "x"},
+        {"General", "OpponentSkill", "5"},
+    };
+    TempDir dir;
+    const std::string one = dir / "one.ini", batch = dir / "batch.ini";
+    for (const std::optional<std::string>& before :
+         {std::optional<std::string>(), std::optional(""s),
+          std::optional("; mine\r\n[general]\r\nyourfirstmove = 1\r\n\r\n[Other]\r\nA=1"s),
+          std::optional("\xEF\xBB\xBF[Other]\nOpponentSkill=2\n"s)}) {
+        SCOPED_TRACE(Escaped(before.value_or("(no file)")));
+        std::filesystem::remove(one);
+        std::filesystem::remove(batch);
+        if (before) WriteBytes(one, *before), WriteBytes(batch, *before);
+        for (const pfm::ProfileEdit& e : edits)
+            ASSERT_TRUE(WritePrivateProfileString(e.section, e.key, e.value, one));
+        std::vector<Step> seen;
+        ScopedFaultHook hook([&](Step s) {
+            seen.push_back(s);
+            return 0;
+        });
+        ASSERT_TRUE(pfm::WritePrivateProfileStrings(edits, batch));
+        EXPECT_EQ(Escaped(ReadBytes(batch)), Escaped(ReadBytes(one)));
+        EXPECT_EQ(seen, (std::vector<Step>{Step::Create, Step::Write, Step::Sync, Step::Close,
+                                           Step::Rename}));
+    }
+
+    const std::string before = ReadBytes(batch);
+    std::vector<pfm::ProfileEdit> bad = edits;
+    bad.push_back({"General", "Bad", "1\n[Evil]"});
+    errno = 0;
+    EXPECT_FALSE(pfm::WritePrivateProfileStrings(bad, batch));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(ReadBytes(batch), before);
+
+    pfm::TIniBatch ini{pfm::TIniFile(batch)};
+    ini.WriteInteger("General", "OpponentSkill", -3);
+    ini.WriteBool("General", "YourFirstMove", true);
+    ini.WriteString("Other", "New", "y");
+    ini.Commit();
+    ini.Commit();  // nothing left to write: the file stays
+    EXPECT_EQ(GetPrivateProfileString("General", "OpponentSkill", "", batch), "-3");
+    EXPECT_EQ(GetPrivateProfileString("General", "YourFirstMove", "", batch), "1");
+    EXPECT_EQ(GetPrivateProfileString("Other", "New", "", batch), "y");
+}
+
 TEST(ProfileWrite, RefusesWhatCannotBeWrittenAsOneLine) {
     TempDir dir;
     const std::string path = dir / "t.ini";
@@ -431,17 +486,84 @@ TEST(ProfileWrite, KeepsTheOldFilesPermissions) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST(ProfileWrite, SymbolicLinkIsReplacedAndItsTargetKept) {
+// A link at the settings path (a dotfiles folder's, say) is written through: the file the chain
+// ends at gets the new contents, beside it the temporary file, and every link stays a link.
+TEST(ProfileWrite, SymbolicLinksAreWrittenThrough) {
     TempDir dir;
-    std::filesystem::create_directory(dir / "elsewhere");
-    const std::string target = dir / "elsewhere/real.ini";
-    WriteBytes(target, "[General]\nOpponentSkill=3\n; mine\n");
-    std::filesystem::create_symlink(target, dir / "t.ini");
-    EXPECT_EQ(GetPrivateProfileString("General", "OpponentSkill", "", dir / "t.ini"), "3");
-    ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "1", dir / "t.ini"));
-    EXPECT_EQ(ReadBytes(target), "[General]\nOpponentSkill=3\n; mine\n");
-    EXPECT_FALSE(std::filesystem::is_symlink(dir / "t.ini"));
-    EXPECT_EQ(ReadBytes(dir / "t.ini"), "[General]\nOpponentSkill=1\n; mine\n");
+    std::filesystem::create_directory(dir / "dotfiles");
+    std::filesystem::create_directory(dir / "config");
+    const std::string real = dir / "dotfiles/real.ini";
+    const std::string path = dir / "config/pentix.ini";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // link -> what it names
+    };
+    const std::vector<Case> cases = {
+        {"absolute link", {{path, real}}},
+        {"relative link", {{path, "../dotfiles/real.ini"}}},
+        {"chain of links",
+         {{path, "hop"},
+          {dir / "config/hop", dir / "dotfiles/hop2"},
+          {dir / "dotfiles/hop2", "real.ini"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(real, "; mine\r\n[General]\r\nOpponentSkill=3\r\n");
+        ::chmod(real.c_str(), 0640);
+        for (const auto& [link, to] : c.links) std::filesystem::create_symlink(to, link);
+        EXPECT_EQ(GetPrivateProfileString("General", "OpponentSkill", "", path), "3");
+        ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "1", path));
+        EXPECT_EQ(ReadBytes(real), "; mine\r\n[General]\r\nOpponentSkill=1\r\n");
+        for (const auto& [link, to] : c.links) {
+            EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+            EXPECT_EQ(std::filesystem::read_symlink(link), to);
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(Listing(dir / "dotfiles").count("real.ini"), 1u);
+        for (const auto& [link, to] : c.links) std::filesystem::remove(link);
+        for (const std::string folder : {"config", "dotfiles"})
+            for (const std::string& name : Listing(dir / folder))
+                EXPECT_NE(name.front(), '.') << "left behind: " << name;
+    }
+
+    // A dangling link gets its target, when the folder the link names exists.
+    std::filesystem::remove(real);
+    std::filesystem::create_symlink(real, path);
+    ASSERT_TRUE(WritePrivateProfileString("General", "YourFirstMove", "0", path));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadBytes(real), "[General]\nYourFirstMove=0\n");
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(dir / "missing/real.ini", path);
+    errno = 0;
+    EXPECT_FALSE(WritePrivateProfileString("General", "YourFirstMove", "0", path));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+
+    // A loop of links, or a link to itself, is an error; the links stay as they are.
+    for (const auto& loop :
+         std::vector<std::vector<std::string>>{{"pentix.ini"}, {"a", "b", "pentix.ini"}}) {
+        std::filesystem::remove(path);
+        std::string from = path;
+        for (const std::string& to : loop) {
+            std::filesystem::create_symlink(to, from);
+            from = dir / ("config/" + to);
+        }
+        errno = 0;
+        EXPECT_FALSE(WritePrivateProfileString("General", "YourFirstMove", "0", path));
+        EXPECT_EQ(errno, ELOOP);
+        EXPECT_EQ(std::filesystem::read_symlink(path), loop.front());
+        try {
+            pfm::TIniFile(path).WriteBool("General", "YourFirstMove", false);
+            ADD_FAILURE() << "no exception";
+        } catch (const pfm::EPlatformError& e) {
+            EXPECT_STREQ(e.what(), "Unable to write to pentix.ini");
+        }
+        for (const std::string& to : loop)
+            if (to != "pentix.ini") std::filesystem::remove(dir / ("config/" + to));
+    }
 }
 
 // --- Failed writes ---------------------------------------------------------------------------
@@ -454,7 +576,7 @@ TEST(ProfileWrite, InjectedFaultAtEachStepLeavesTheOldFileAndNoLitter) {
     const std::string before =
         "; keep me\r\n[General]\r\nOpponentSkill=3\r\n\r\n[Other]\r\nA=1\r\n";
     const std::vector<std::pair<Step, int>> faults = {
-        {Step::Create, EACCES}, {Step::Write, ENOSPC}, {Step::Sync, EIO},
+        {Step::Create, ENOSPC}, {Step::Write, ENOSPC}, {Step::Sync, EIO},
         {Step::Close, EIO},     {Step::Rename, EXDEV},
     };
     for (const auto& [step, err] : faults) {
@@ -508,16 +630,17 @@ TEST(ProfileWrite, TempNameCollisionIsRetried) {
     EXPECT_EQ(ReadBytes(path), "[General]\nK=1\n");
 }
 
-// Runs fn as an unprivileged user when we are root (root may write anywhere), as ourselves
-// otherwise; returns fn's result.
+// Runs fn in a child process, as the unprivileged user "nobody" when we are root (root may write
+// anywhere) and as ourselves otherwise; returns fn's result.
 int RunUnprivileged(const std::function<int()>& fn) {
-    if (::geteuid() != 0) return fn();
     pid_t pid = ::fork();
     if (pid == 0) {
-        const passwd* nobody = ::getpwnam("nobody");
-        uid_t uid = nobody ? nobody->pw_uid : 65534;
-        gid_t gid = nobody ? nobody->pw_gid : 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) _exit(99);
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            uid_t uid = nobody ? nobody->pw_uid : 65534;
+            gid_t gid = nobody ? nobody->pw_gid : 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) _exit(99);
+        }
         _exit(fn());
     }
     int status = 0;
@@ -525,24 +648,176 @@ int RunUnprivileged(const std::function<int()>& fn) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
 }
 
-TEST(ProfileWrite, UnwritableFolderFailsAndKeepsTheFile) {
+// Gives path to the user RunUnprivileged runs as, with the mode given.
+void GiveToUnprivileged(const std::string& path, mode_t mode) {
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_EQ(
+            ::chown(path.c_str(), nobody ? nobody->pw_uid : 65534, nobody ? nobody->pw_gid : 65534),
+            0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+// 0: the write failed with the errno expected; 1: it succeeded; 2: another errno.
+int WriteFailsWith(const std::string& path, int expected) {
+    errno = 0;
+    if (WritePrivateProfileString("General", "OpponentSkill", "1", path)) return 1;
+    return errno == expected ? 0 : 2;
+}
+
+// A file made read-only stays as it is, although its folder would let it be replaced.
+TEST(ProfileWrite, ReadOnlyFileIsNotReplaced) {
     TempDir dir;
-    const std::string folder = dir / "ro";
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string folder = dir / "config";
     std::filesystem::create_directory(folder);
+    GiveToUnprivileged(folder, 0700);
     const std::string path = folder + "/pentix.ini";
     const std::string before = "[General]\nOpponentSkill=3\n";
     WriteBytes(path, before);
-    ::chmod(path.c_str(), 0666);  // even a writable file is only replaced, never rewritten
+    GiveToUnprivileged(path, 0444);
+    EXPECT_EQ(RunUnprivileged([&] { return WriteFailsWith(path, EACCES); }), 0);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(Listing(folder), std::set<std::string>{"pentix.ini"});
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// A folder that refuses new files (made read-only by an administrator) while the file itself
+// may be written: the file is rewritten where it is, whether it grows or shrinks. A file that
+// may not be written there either is left alone.
+TEST(ProfileWrite, ReadOnlyFolderRewritesAWritableFileInPlace) {
+    TempDir dir;
     ::chmod(dir.Path().c_str(), 0755);
+    const std::string folder = dir / "ro";
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/pentix.ini";
+    WriteBytes(path, "; shared\n[General]\nOpponentSkill=3\nYourFirstMove=0\n");
+    GiveToUnprivileged(path, 0666);
     ::chmod(folder.c_str(), 0555);
-    int result = RunUnprivileged([&] {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::vector<std::pair<std::string, std::string>> writes = {
+        {"123456789", "; shared\n[General]\nOpponentSkill=123456789\nYourFirstMove=0\n"},
+        {"2", "; shared\n[General]\nOpponentSkill=2\nYourFirstMove=0\n"},
+    };
+    for (const auto& [value, after] : writes) {
+        int result = RunUnprivileged([&, value = value] {
+            return WritePrivateProfileString("General", "OpponentSkill", value, path) ? 0 : errno;
+        });
+        EXPECT_EQ(result, 0) << value;
+        EXPECT_EQ(ReadBytes(path), after);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino) << "replaced, not rewritten";
+    EXPECT_EQ(Listing(folder), std::set<std::string>{"pentix.ini"});
+
+    ::chmod(path.c_str(), 0444);
+    const std::string kept = ReadBytes(path);
+    EXPECT_EQ(RunUnprivileged([&] { return WriteFailsWith(path, EACCES); }), 0);
+    EXPECT_EQ(ReadBytes(path), kept);
+    // Nor is a new file made in such a folder.
+    EXPECT_EQ(RunUnprivileged([&] { return WriteFailsWith(folder + "/new.ini", EACCES); }), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/new.ini"));
+}
+
+// A rewrite in place that fails part way (a full disk, a size limit, a failed sync) writes the
+// old bytes back.
+TEST(ProfileWrite, FailedRewriteInPlaceRestoresTheOldBytes) {
+    using Step = pfm::ProfileWriteStep;
+    TempDir dir;
+    const std::string path = dir / "pentix.ini";
+    const std::string before = "; a file of some length\n[General]\nOpponentSkill=3\n" +
+                               std::string(2000, ';') + "\n[Other]\nA=1\n";
+    // The folder's refusal is injected; the failures after it are injected or real.
+    for (auto [step, err] :
+         {std::pair{Step::Write, ENOSPC}, {Step::Sync, EIO}, {Step::Close, EIO}}) {
+        WriteBytes(path, before);
+        ScopedFaultHook hook([step = step, err = err](Step s) {
+            return s == Step::Create ? EACCES : s == step ? err : 0;
+        });
         errno = 0;
-        if (WritePrivateProfileString("General", "OpponentSkill", "1", path)) return 1;
-        return errno == EACCES ? 0 : 2;
+        EXPECT_FALSE(WritePrivateProfileString("General", "OpponentSkill", "12345", path));
+        EXPECT_EQ(errno, err) << int(step);
+        EXPECT_EQ(ReadBytes(path), before) << int(step);
+    }
+    {
+        WriteBytes(path, before);
+        ScopedFaultHook hook([](Step s) { return s == Step::Create ? EACCES : 0; });
+        ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "12345", path));
+        EXPECT_EQ(GetPrivateProfileString("General", "OpponentSkill", "", path), "12345");
+        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"pentix.ini"});
+    }
+    // A real short write: the file may not grow past its size limit, so the longer contents
+    // stop part way; the old ones fit and are written back.
+    WriteBytes(path, before);
+    ::chmod(dir.Path().c_str(), 0755);
+    GiveToUnprivileged(path, 0600);
+    const int result = RunUnprivileged([&] {
+        pfm::SetProfileFaultHook([](Step s) { return s == Step::Create ? EACCES : 0; });
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{before.size() + 3, before.size() + 3};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+        errno = 0;
+        if (WritePrivateProfileString("General", "OpponentSkill", "1234567", path)) return 1;
+        return errno == EFBIG ? 0 : 2;
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(Listing(folder), std::set<std::string>{"pentix.ini"});
+}
+
+// A write whose result a read would refuse is refused first: the file never grows past what
+// the next start can read.
+TEST(ProfileWrite, NeverGrowsAFilePastTheReadLimit) {
+    TempDir dir;
+    const std::string path = dir / "pentix.ini";
+    const std::size_t limit = 16u << 20;
+    const std::string head = "[General]\nYourFirstMove=0\n";
+    const std::string line = "OpponentSkill=3\n";  // added after the section's last line
+    const std::string full = head + std::string(limit - head.size(), '\n');
+    for (std::size_t spare : {0u, 1u, 15u}) {
+        SCOPED_TRACE(spare);
+        const std::string before = full.substr(0, limit - spare);
+        WriteBytes(path, before);
+        errno = 0;
+        EXPECT_FALSE(WritePrivateProfileString("General", "OpponentSkill", "3", path));
+        EXPECT_EQ(errno, EFBIG);
+        EXPECT_TRUE(ReadBytes(path) == before);
+        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"pentix.ini"});
+    }
+    // Up to the limit itself the write goes through and reads back.
+    WriteBytes(path, full.substr(0, limit - line.size()));
+    ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "3", path));
+    EXPECT_EQ(std::filesystem::file_size(path), limit);
+    EXPECT_EQ(GetPrivateProfileString("General", "OpponentSkill", "d", path), "3");
+    EXPECT_EQ(GetPrivateProfileString("General", "YourFirstMove", "d", path), "0");
+}
+
+// Temporary files that a killed writer left are removed by the next write that succeeds; one
+// still locked by a writer at work, files of other names and links are left alone.
+TEST(ProfileWrite, StaleTemporaryFilesAreRemoved) {
+    TempDir dir;
+    const std::string path = dir / "pentix.ini";
+    WriteBytes(path, "[General]\nOpponentSkill=3\n");
+    for (const char* name : {".pentix.ini.0a1b2c3d", ".pentix.ini.zzzzzzzz", ".pentix.ini.busy0000",
+                             ".pentix.ini.ABCDEFGH", ".pentix.ini.abc", ".pentix.ini.123456789",
+                             ".other.ini.0a1b2c3d", "pentix.ini.0a1b2c3d"})
+        WriteBytes(dir / name, "partial");
+    std::filesystem::create_symlink(path, dir / ".pentix.ini.linklink");
+    const int busy = ::open((dir / ".pentix.ini.busy0000").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "1", path));
+    ::close(busy);
+    EXPECT_EQ(
+        Listing(dir.Path()),
+        (std::set<std::string>{"pentix.ini", ".pentix.ini.busy0000", ".pentix.ini.ABCDEFGH",
+                               ".pentix.ini.abc", ".pentix.ini.123456789", ".other.ini.0a1b2c3d",
+                               "pentix.ini.0a1b2c3d", ".pentix.ini.linklink"}));
+    EXPECT_EQ(ReadBytes(path), "[General]\nOpponentSkill=1\n");
 }
 
 TEST(ProfileWrite, FolderThatCannotExistFails) {
