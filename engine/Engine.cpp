@@ -425,25 +425,28 @@ void TakeBackTrial(const TrialUndo& u) {
 constexpr std::int32_t kOpenLow = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kOpenHigh = std::numeric_limits<std::int32_t>::max();
 
-// The largest answer A whose discount R(A) is at most k:
+// The largest 32-bit answer A whose discount R(A) is at most k:
 //   R(A) <= k  <=>  A * N + 2^39 < (k + 1) * 2^40  <=>  A * N <= (k + 1) * 2^40 - 2^39 - 1,
-// so A = floor(((k + 1) * 2^40 - 2^39 - 1) / N), R growing with A because N > 0. Answers lie
-// in -25000..85285, so a k far outside R's range of them is clamped to the 32-bit limits: every
-// answer, or none, has a discount at most k, as with the exact bound.
-template <std::int64_t kFactor>
-std::int32_t LargestAnswerDiscountedAtMost(std::int64_t k) {
-    constexpr std::int64_t kFar = std::int64_t{1} << 22;
-    if (k >= kFar) return std::numeric_limits<std::int32_t>::max();
-    if (k < -kFar) return std::numeric_limits<std::int32_t>::min();
-    const std::int64_t bound = (k + 1) * (std::int64_t{1} << 40) - (std::int64_t{1} << 39) - 1;
-    std::int64_t a = bound / kFactor;
-    if (bound % kFactor != 0 && bound < 0) --a;  // division rounds towards zero
-    return static_cast<std::int32_t>(a);
+// so A = floor(((k + 1) * 2^40 - 2^39 - 1) / N), as R grows with A (N > 0). The search's limits
+// stay well inside 2^22, where 64 bits suffice and a constant N becomes a multiplication.
+[[gnu::always_inline]] inline std::int32_t AnswerBound(std::int64_t k, std::int64_t factor) {
+    constexpr std::int64_t kNear = std::int64_t{1} << 22;
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    if (k > -kNear && k < kNear) {
+        const std::int64_t bound = (k + 1) * (std::int64_t{1} << 40) - (std::int64_t{1} << 39) - 1;
+        const std::int64_t a = bound / factor;
+        return static_cast<std::int32_t>(bound % factor != 0 && bound < 0 ? a - 1 : a);
+    }
+    const __int128 bound =
+        (static_cast<__int128>(k) + 1) * (__int128{1} << 40) - (__int128{1} << 39) - 1;
+    __int128 a = bound / factor;
+    if (bound % factor != 0 && bound < 0) --a;  // division rounds towards zero
+    return a < kMin ? kMin : a > kMax ? kMax : static_cast<std::int32_t>(a);
 }
 
-inline std::int32_t LargestAnswerDiscountedAtMost(std::int64_t k, int side) {
-    return side == kComp ? LargestAnswerDiscountedAtMost<CompReplyFactor>(k)
-                         : LargestAnswerDiscountedAtMost<HumanReplyFactor>(k);
+inline std::int32_t AnswerBoundFor(std::int64_t k, int side) {
+    return side == kComp ? AnswerBound(k, CompReplyFactor) : AnswerBound(k, HumanReplyFactor);
 }
 
 inline std::int32_t Discount(std::int32_t answer, int side) {
@@ -517,20 +520,22 @@ std::int32_t LeafAnswerAfter(int cell, int side) {
 // above it and stops as soon as b > high. The trial of a candidate of value v, taken while the
 // best is b, gives the answer's level the window (p, q] with
 //   q = A(v - b - 1),  p = A(v - high - 1),  A(k) = the largest a with R(a) <= k
-// (LargestAnswerDiscountedAtMost; R grows with its argument), and scores t = v - R(r') from the
-// answer's r'. Let a be the answer's exact score and s = v - R(a) the trial's exact score:
+// (R grows with its argument; A is kept to 32 bits, which no score leaves, so that clamping
+// changes no comparison below), and scores t = v - R(r') from the answer's r'. Let a be the
+// answer's exact score and s = v - R(a) the trial's exact score:
 //   - p < a <= q: r' = a and t = s.
 //   - a > q: r' > q, so R(r') >= v - b and R(a) >= v - b: both t and s are at most b, and
 //     neither raises b. In particular s = b raises nothing, as in the literal search, where a
 //     later trial must be strictly better and an earlier slot keeps a tie.
 //   - a <= p: r' <= p, so R(r') <= R(p) <= v - high - 1: both t and s exceed high, b becomes t
 //     and the level stops with b > high, and F >= s > high.
-// So b is max(b0, the exact scores of the trials so far) until the level stops with b > high and
-// F > high. After all trials b = max(-25000, low, s_1, ..., s_n) = max(low, F), which is F when
-// F > low and low (as b0 >= low) when F <= low: the contract holds. Since F >= -25000, the clip
-// itself is covered: when high < -25000 a level returns b0 > high without a trial, and a trial
-// whose q lies below every score its answer can have is not played at all (a Depth-0 answer is
-// at least 0, a deeper one at least -25000).
+// So b is max(b0, the exact scores of the trials so far) until the level stops, which it does
+// only with b > high and F > high. A level that runs through all its trials met no score above
+// high, so F <= high (unless -25000 > high, and then b0 > high returns before any trial), and
+// ends with b = max(-25000, low, s_1, ..., s_n) = max(low, F): F when F > low, low when F <= low.
+// The contract holds. The clip at -25000 is part of it: b never starts below -25000, and a trial
+// whose q lies below every score its answer can have is not played at all, as a > q is certain
+// (a Depth-0 answer is at least 0, a deeper one at least -25000).
 //
 // The top level is called with an open window, low below and high above every score, and tries
 // its slots in slot order, raising its best cell and score only on a strictly better trial; by
@@ -565,15 +570,13 @@ TMoveScore Level(int depth, int side, std::int32_t low, std::int32_t high) {
         const std::int32_t v = value[cell];
         std::int32_t score = v;
         if (depth > 0) {
-            const std::int32_t beats =
-                LargestAnswerDiscountedAtMost(std::int64_t{v} - best.Score - 1, side);
+            const std::int32_t beats = AnswerBoundFor(std::int64_t{v} - best.Score - 1, side);
             if (beats < lowestAnswer) continue;
             std::int32_t answer;
             if (depth == 1) {
                 answer = LeafAnswerAfter(cell, side);
             } else {
-                const std::int32_t passes =
-                    LargestAnswerDiscountedAtMost(std::int64_t{v} - high - 1, side);
+                const std::int32_t passes = AnswerBoundFor(std::int64_t{v} - high - 1, side);
                 TrialUndo undo;
                 PlaceTrial(cell, side, undo);
                 answer = Level<false>(depth - 1, side ^ 1, passes, beats).Score;
@@ -694,8 +697,14 @@ std::uint16_t EvaluateCell(std::uint16_t Cell, bool Computer) {
 }
 
 std::int32_t DiscountReply(std::int32_t Score, std::int64_t Factor) {
-    // The exact product needs 57 bits; >> on a negative value rounds towards minus infinity.
-    return static_cast<std::int32_t>((Score * Factor + (std::int64_t{1} << 39)) >> 40);
+    // Level scores need 57 bits for the product, any 32-bit score 72; >> on a negative value
+    // rounds towards minus infinity.
+    return static_cast<std::int32_t>(
+        (static_cast<__int128>(Score) * Factor + (__int128{1} << 39)) >> 40);
+}
+
+std::int32_t LargestAnswerDiscountedAtMost(std::int64_t Limit, std::int64_t Factor) {
+    return AnswerBound(Limit, Factor);
 }
 
 TMoveScore SearchMove(std::uint8_t Depth, bool Computer) {

@@ -140,6 +140,47 @@ TEST(FastVersusReference, SearchOnTheMiddleGamesAtSkillFive) {
     }
 }
 
+TEST(FastVersusReference, SearchWhereItsShortcutsDecide) {
+    // Positions where a search that skips work would go wrong first: levels with several
+    // trials that end the game, ties between trials at the edge of a level's window, scores at
+    // -25000 and near the top of the range. Each at depths 1-4 for both sides to move.
+    struct Case {
+        const char* what;
+        const char* moves;
+    };
+    const Case cases[] = {
+        {"slot 1 (P3) and slots 3-5 complete a computer five; the person can block only one",
+         "A1 B1 C1 D1 A16 B16 C16 D16 P4 P5 P6 P7 h8 j10 k12"},
+        {"only the last slot, cell 4, completes a five", "A1 B1 C1 D1 h8 i8 j8"},
+        {"the person's stone at L8 makes two cells of three fours: every computer answer scores "
+         "below -25000 and the person's result is 73226",
+         "o7 n8 m9 j12 i13 l7 l8 l9 l12 l13 I9 H14 h8 L6 J8"},
+        {"every computer trial leaves the person a cell of three fours: (0, -25000)",
+         "I4 D9 I9 I13 N8 I8 e4 f4 g4 h4 d5 d6 d7 d8 e5 f6 g7 h8 j13 k13 l13 m13 n9 n10 n11 n12 "
+         "m12 l11 k10 j9"},
+        {"top trials of different values tie; the earlier slot wins",
+         "K15 l15 k14 J13 l13 K13 M12 K12 j12 m11"},
+        {"top trials of different values tie at depth 1",
+         "A6 a7 B7 d14 M11 l10 D7 D8 d13 C6 k9 C5"},
+        {"top trials of different values tie at depth 3", "C1 H3 G3 g6 E13 k7 L8 j8"},
+        {"a deeper level's best lands on its window's edge", "G3 m15 G2 h4 I4 h6"},
+        {"a deeper level's best lands on its window's edge", "p10 O9 o11 I7 h7 C13"},
+        {"a deeper level's best lands on its window's edge", "h14 I14 i15 H16 i16 H15"},
+    };
+    for (const Case& c : cases) {
+        SetUpBoth({Positions::Parse(c.moves)});
+        ASSERT_EQ(Reference::GameState(), Engine::kGameGoesOn) << c.what;
+        for (bool computer : {true, false}) {
+            for (int depth = 1; depth <= 4; ++depth) {
+                const auto d = static_cast<std::uint8_t>(depth);
+                ASSERT_EQ(Engine::SearchMove(d, computer), Reference::SearchMove(d, computer))
+                    << c.what << ": depth " << depth << ", computer " << computer;
+                ASSERT_TRUE(SameState()) << c.what;
+            }
+        }
+    }
+}
+
 TEST(FastVersusReference, RandomGamesKeepEverythingInStep) {
     // Whole games: random stones for both sides, computer moves at skill 1 and 2, and take-backs
     // in any order; after every step the engine equals the reference and a recount.
