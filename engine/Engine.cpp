@@ -618,10 +618,7 @@ void AddCellLine(std::uint16_t Cell, std::uint16_t Line) {
 
 void ResetBoard() {
     static bool tablesBuilt = false;
-    if (!tablesBuilt) {
-        BuildTables();
-        tablesBuilt = true;
-    }
+    if (!tablesBuilt) BuildTables();
     board.fill(kEmptyCell);
     for (auto& list : cellLines) list.fill(0);
 
@@ -653,14 +650,23 @@ void ResetBoard() {
                                                     [](std::uint16_t l) { return l != 0; }));
         RebuildCell(cell);
     }
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        int n = 0;
-        reach[cell][n++] = static_cast<std::uint8_t>(cell);
-        for (int i = 0; i < cellLineCount[cell]; ++i)
-            for (std::uint8_t q : lineCells[cellLines[cell][i]])
-                if (std::find(reach[cell], reach[cell] + n, q) == reach[cell] + n)
+    if (!tablesBuilt) {
+        // The lines never change, and so neither do the cells each cell reaches through them.
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            bool seen[kCellCount] = {};
+            int n = 0;
+            seen[cell] = true;
+            reach[cell][n++] = static_cast<std::uint8_t>(cell);
+            for (int i = 0; i < cellLineCount[cell]; ++i) {
+                for (std::uint8_t q : lineCells[cellLines[cell][i]]) {
+                    if (seen[q]) continue;
+                    seen[q] = true;
                     reach[cell][n++] = q;
-        reachCount[cell] = static_cast<std::uint8_t>(n);
+                }
+            }
+            reachCount[cell] = static_cast<std::uint8_t>(n);
+        }
+        tablesBuilt = true;
     }
 }
 
