@@ -15,7 +15,8 @@
 // of each kind there are, and for every empty cell how many of its lines are of each kind and
 // its value for both sides. A stone changes only the lines through it, so only the empty cells
 // on those lines are touched. Every result stays exactly what the plain algorithm computes from
-// `Board` and `LineTable`.
+// `Board` and `LineTable`; the search skips only work whose outcome cannot change a result
+// (see Level).
 
 namespace Engine {
 
