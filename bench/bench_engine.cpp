@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,41 @@ std::uint8_t LiteralMove() {
     return cell;
 }
 
+// Whether the fast search gives the literal TMoveScore, cell and score, on position n at every
+// depth 1-5 for both sides; a mismatch is reported and fails the benchmark that asked. Checked
+// once per position and run.
+bool SameSearchAtEveryDepth(benchmark::State& state, int n) {
+    static std::vector<int> checked(static_cast<std::size_t>(PositionCount()), -1);
+    int& verdict = checked[static_cast<std::size_t>(n)];
+    if (verdict < 0) {
+        const auto stones = PositionNumber(n);
+        Positions::SetUpEngine(stones);
+        Positions::SetUpReference(stones);
+        verdict = 1;
+        for (int depth = 1; depth <= 5 && verdict == 1; ++depth) {
+            for (bool computer : {true, false}) {
+                const auto d = static_cast<std::uint8_t>(depth);
+                const Engine::TMoveScore fast = Engine::SearchMove(d, computer);
+                const Engine::TMoveScore literal = Reference::SearchMove(d, computer);
+                if (fast == literal) continue;
+                std::fprintf(
+                    stderr, "position %d, depth %d, computer %d: fast (%d, %d), literal (%d, %d)\n",
+                    n, depth, computer, fast.Cell, fast.Score, literal.Cell, literal.Score);
+                verdict = 0;
+                break;
+            }
+        }
+    }
+    if (verdict == 0) state.SkipWithError("the fast and the literal search results differ");
+    return verdict == 1;
+}
+
 // ComputerMove at a skill on a position; the literal move is timed first and must be the same.
 void BM_ComputerMove(benchmark::State& state) {
     const int skill = static_cast<int>(state.range(0));
-    const auto stones = PositionNumber(static_cast<int>(state.range(1)));
+    const int n = static_cast<int>(state.range(1));
+    if (!SameSearchAtEveryDepth(state, n)) return;
+    const auto stones = PositionNumber(n);
     Positions::SetUpEngine(stones);
     Positions::SetUpReference(stones);
     Engine::SearchDepth = Reference::SearchDepth = static_cast<std::uint8_t>(skill);
@@ -86,19 +118,24 @@ BENCHMARK(BM_ComputerMove)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.2);
 
-// The target figure: skill 5 on the middle games, median move time fast against literal,
-// interleaved position by position in one run.
-void BM_Skill5MiddleGames(benchmark::State& state) {
+// The target figures: at a skill, the move time fast against literal on each middle game,
+// interleaved position by position in one run; the median and the worst of the per-position
+// ratios, and the ratio of the median times.
+void BM_MiddleGames(benchmark::State& state) {
+    const int skill = static_cast<int>(state.range(0));
+    for (int n = 1; n < PositionCount(); ++n)
+        if (!SameSearchAtEveryDepth(state, n)) return;
     for (auto _ : state) {
         std::vector<double> fast, literal, ratios;
         for (int n = 1; n < PositionCount(); ++n) {
             const auto stones = PositionNumber(n);
             Positions::SetUpEngine(stones);
             Positions::SetUpReference(stones);
-            Engine::SearchDepth = Reference::SearchDepth = 5;
+            Engine::SearchDepth = Reference::SearchDepth = static_cast<std::uint8_t>(skill);
             std::uint8_t fastCell = 0, literalCell = 0;
-            literal.push_back(MedianMicroseconds(3, [&] { literalCell = LiteralMove(); }));
-            fast.push_back(MedianMicroseconds(15, [&] { fastCell = FastMove(); }));
+            literal.push_back(
+                MedianMicroseconds(skill >= 4 ? 3 : 9, [&] { literalCell = LiteralMove(); }));
+            fast.push_back(MedianMicroseconds(201, [&] { fastCell = FastMove(); }));
             if (fastCell != literalCell) {
                 state.SkipWithError("the fast and the literal engine chose different moves");
                 return;
@@ -113,7 +150,11 @@ void BM_Skill5MiddleGames(benchmark::State& state) {
         state.counters["min_ratio"] = *std::min_element(ratios.begin(), ratios.end());
     }
 }
-BENCHMARK(BM_Skill5MiddleGames)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MiddleGames)
+    ->ArgName("skill")
+    ->DenseRange(1, 5)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // EvaluateCell for both sides on every empty cell of a middle game (items = calls).
 void BM_EvaluateCell(benchmark::State& state) {

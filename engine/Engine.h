@@ -106,8 +106,14 @@ std::uint8_t GameState();
 // at every call.
 std::uint16_t EvaluateCell(std::uint16_t Cell, bool Computer);
 
-// R = ReplyFactor * Score rounded to the nearest integer, exactly, in 64-bit arithmetic.
+// R = ReplyFactor * Score rounded to the nearest integer, exactly, for any 32-bit score and a
+// factor of CompReplyFactor or HumanReplyFactor.
 std::int32_t DiscountReply(std::int32_t Score, std::int64_t Factor);
+
+// The exact inverse of that rounding: the largest 32-bit answer A with DiscountReply(A, Factor)
+// <= Limit, or the lowest 32-bit value when even its discount is above Limit. The search uses it
+// to tell a deeper level when its answer can no longer change a trial's outcome.
+std::int32_t LargestAnswerDiscountedAtMost(std::int64_t Limit, std::int64_t Factor);
 
 // One level of the look-ahead for the side to move: tries the side's three best cells and the
 // other side's two best, each scored by its value minus the discounted best answer `Depth`

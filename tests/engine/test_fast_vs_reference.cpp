@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "Engine.h"
@@ -12,9 +13,8 @@
 
 namespace {
 
-struct Position {
-    std::vector<Positions::Stone> stones;
-};
+using Positions::Position;
+using Positions::RandomPositions;
 
 void SetUpBoth(const Position& p) {
     Positions::SetUpEngine(p.stones);
@@ -68,67 +68,6 @@ void RemoveBoth(int cell, bool computer) {
     for (auto& s : recount) s.Dead = s.CompCount != 0 && s.HumanCount != 0;
     if (recount != Engine::LineTable) return ::testing::AssertionFailure() << "counters differ";
     return ::testing::AssertionSuccess();
-}
-
-// Random positions of four kinds: sparse play near the centre, games where a stone goes next to
-// an earlier one, dense boards with many fours and dead lines, and endgames where few live lines
-// are left (a full board of dead lines with holes and a few changed stones). With `ended` the
-// positions need not have the game going on; with `endgamesOnly` all are of the last kind.
-std::vector<Position> RandomPositions(int count, std::uint32_t seed, bool ended = false,
-                                      bool endgamesOnly = false) {
-    std::mt19937 rng(seed);
-    std::vector<Position> positions;
-    auto goesOn = [ended] { return ended || Engine::GameState() == Engine::kGameGoesOn; };
-    while (static_cast<int>(positions.size()) < count) {
-        const int kind = endgamesOnly ? 3 : static_cast<int>(positions.size()) % 4;
-        Position p;
-        Engine::ResetBoard();
-        if (kind == 3) {
-            const int holes = std::uniform_int_distribution<int>(1, rng() % 2 ? 12 : 40)(rng);
-            const int changed = std::uniform_int_distribution<int>(0, 6)(rng);
-            std::vector<bool> hole(256, false), flip(256, false);
-            for (int i = 0; i < holes; ++i) hole[rng() % 256] = true;
-            for (int i = 0; i < changed; ++i) flip[rng() % 256] = true;
-            for (int cell = 0; cell < 256; ++cell) {
-                if (hole[cell]) continue;
-                const bool computer = ((cell % 16 + 2 * (cell / 16)) % 4 < 2) != flip[cell];
-                Engine::PlaceStone(static_cast<std::uint8_t>(cell), computer);
-                p.stones.push_back({static_cast<std::uint8_t>(cell), computer});
-            }
-            if (goesOn()) positions.push_back(p);
-            continue;
-        }
-        const int stones = kind == 0   ? std::uniform_int_distribution<int>(1, 30)(rng)
-                           : kind == 1 ? std::uniform_int_distribution<int>(20, 90)(rng)
-                                       : std::uniform_int_distribution<int>(120, 250)(rng);
-        bool computer = rng() & 1;
-        int attempts = 0;
-        while (static_cast<int>(p.stones.size()) < stones && attempts++ < 4000) {
-            int cell;
-            if (kind == 0) {
-                cell = std::uniform_int_distribution<int>(4, 11)(rng) * 16 +
-                       std::uniform_int_distribution<int>(4, 11)(rng);
-            } else if (kind == 1 && !p.stones.empty()) {
-                const int from = p.stones[rng() % p.stones.size()].cell;
-                const int r = from / 16 + static_cast<int>(rng() % 3) - 1;
-                const int c = from % 16 + static_cast<int>(rng() % 3) - 1;
-                if (r < 0 || r > 15 || c < 0 || c > 15) continue;
-                cell = r * 16 + c;
-            } else {
-                cell = static_cast<int>(rng() % 256);
-            }
-            if (!Engine::IsEmptyCell(static_cast<std::uint8_t>(cell))) continue;
-            Engine::PlaceStone(static_cast<std::uint8_t>(cell), computer);
-            if (!goesOn()) {
-                Engine::RemoveStone(static_cast<std::uint8_t>(cell), computer);
-                continue;
-            }
-            p.stones.push_back({static_cast<std::uint8_t>(cell), computer});
-            if (kind != 2 || rng() % 4 != 0) computer = !computer;
-        }
-        positions.push_back(p);
-    }
-    return positions;
 }
 
 TEST(FastVersusReference, ValuesAndStatesOnRandomPositions) {
@@ -198,6 +137,47 @@ TEST(FastVersusReference, SearchOnTheMiddleGamesAtSkillFive) {
     for (std::string_view game : Positions::MiddleGames()) {
         SetUpBoth({Positions::Parse(game)});
         EXPECT_EQ(Engine::SearchMove(5, true), Reference::SearchMove(5, true)) << game;
+    }
+}
+
+TEST(FastVersusReference, SearchWhereItsShortcutsDecide) {
+    // Positions where a search that skips work would go wrong first: levels with several
+    // trials that end the game, ties between trials at the edge of a level's window, scores at
+    // -25000 and near the top of the range. Each at depths 1-4 for both sides to move.
+    struct Case {
+        const char* what;
+        const char* moves;
+    };
+    const Case cases[] = {
+        {"slot 1 (P3) and slots 3-5 complete a computer five; the person can block only one",
+         "A1 B1 C1 D1 A16 B16 C16 D16 P4 P5 P6 P7 h8 j10 k12"},
+        {"only the last slot, cell 4, completes a five", "A1 B1 C1 D1 h8 i8 j8"},
+        {"the person's stone at L8 makes two cells of three fours: every computer answer scores "
+         "below -25000 and the person's result is 73226",
+         "o7 n8 m9 j12 i13 l7 l8 l9 l12 l13 I9 H14 h8 L6 J8"},
+        {"every computer trial leaves the person a cell of three fours: (0, -25000)",
+         "I4 D9 I9 I13 N8 I8 e4 f4 g4 h4 d5 d6 d7 d8 e5 f6 g7 h8 j13 k13 l13 m13 n9 n10 n11 n12 "
+         "m12 l11 k10 j9"},
+        {"top trials of different values tie; the earlier slot wins",
+         "K15 l15 k14 J13 l13 K13 M12 K12 j12 m11"},
+        {"top trials of different values tie at depth 1",
+         "A6 a7 B7 d14 M11 l10 D7 D8 d13 C6 k9 C5"},
+        {"top trials of different values tie at depth 3", "C1 H3 G3 g6 E13 k7 L8 j8"},
+        {"a deeper level's best lands on its window's edge", "G3 m15 G2 h4 I4 h6"},
+        {"a deeper level's best lands on its window's edge", "p10 O9 o11 I7 h7 C13"},
+        {"a deeper level's best lands on its window's edge", "h14 I14 i15 H16 i16 H15"},
+    };
+    for (const Case& c : cases) {
+        SetUpBoth({Positions::Parse(c.moves)});
+        ASSERT_EQ(Reference::GameState(), Engine::kGameGoesOn) << c.what;
+        for (bool computer : {true, false}) {
+            for (int depth = 1; depth <= 4; ++depth) {
+                const auto d = static_cast<std::uint8_t>(depth);
+                ASSERT_EQ(Engine::SearchMove(d, computer), Reference::SearchMove(d, computer))
+                    << c.what << ": depth " << depth << ", computer " << computer;
+                ASSERT_TRUE(SameState()) << c.what;
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,38 @@ TEST_F(SearchTest, ReplyIsRoundedWithTheExactFactors) {
             ASSERT_TRUE(error > -(std::int64_t{1} << 39) && error < (std::int64_t{1} << 39))
                 << score;
         }
+    }
+}
+
+TEST_F(SearchTest, DiscountIsExactAndInvertedExactlyUpToThe32BitLimits) {
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    // Nearest integer, checked in 128 bits: |R * 2^40 - Score * N| < 2^39.
+    auto nearest = [](std::int32_t score, std::int64_t factor) {
+        const __int128 error = (static_cast<__int128>(DiscountReply(score, factor)) << 40) -
+                               static_cast<__int128>(score) * factor;
+        return error > -(__int128{1} << 39) && error < (__int128{1} << 39);
+    };
+    // The inverse is the largest answer whose discount is at most the limit: its own discount
+    // is, the next answer's is not.
+    auto inverse = [](std::int64_t limit, std::int64_t factor) {
+        const std::int32_t a = LargestAnswerDiscountedAtMost(limit, factor);
+        if (a == kMin && DiscountReply(kMin, factor) > limit) return true;
+        return DiscountReply(a, factor) <= limit &&
+               (a == kMax || DiscountReply(a + 1, factor) > limit);
+    };
+    for (std::int64_t factor : {CompReplyFactor, HumanReplyFactor}) {
+        for (std::int32_t score :
+             {kMin, kMin + 1, -(1 << 23) - 1, -(1 << 23), 1 << 23, kMax - 1, kMax})
+            EXPECT_TRUE(nearest(score, factor)) << score;
+        const std::int64_t lowest = DiscountReply(kMin, factor);
+        const std::int64_t highest = DiscountReply(kMax, factor);
+        std::vector<std::int64_t> limits = {lowest - 2,  lowest - 1,    lowest,      lowest + 1,
+                                            highest - 1, highest,       highest + 1, -(1 << 22) - 1,
+                                            -(1 << 22),  (1 << 22) - 1, 1 << 22};
+        // Around every score a level can report, where the search uses it.
+        for (std::int64_t k = -25000; k <= 85285; k += 7) limits.push_back(k);
+        for (std::int64_t limit : limits) EXPECT_TRUE(inverse(limit, factor)) << limit;
     }
 }
 

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
-#include "EngineReference.h"
 #include "Engine.h"
+#include "EngineReference.h"
 
 namespace Positions {
 
@@ -52,6 +53,63 @@ const std::vector<std::string_view>& MiddleGames() {
         "m10 N11 m14 L13 m13 M11 o11",
     };
     return games;
+}
+
+std::vector<Position> RandomPositions(int count, std::uint32_t seed, bool ended,
+                                      bool endgamesOnly) {
+    std::mt19937 rng(seed);
+    std::vector<Position> positions;
+    auto goesOn = [ended] { return ended || Engine::GameState() == Engine::kGameGoesOn; };
+    while (static_cast<int>(positions.size()) < count) {
+        const int kind = endgamesOnly ? 3 : static_cast<int>(positions.size()) % 4;
+        Position p;
+        Engine::ResetBoard();
+        if (kind == 3) {
+            const int holes = std::uniform_int_distribution<int>(1, rng() % 2 ? 12 : 40)(rng);
+            const int changed = std::uniform_int_distribution<int>(0, 6)(rng);
+            std::vector<bool> hole(256, false), flip(256, false);
+            for (int i = 0; i < holes; ++i) hole[rng() % 256] = true;
+            for (int i = 0; i < changed; ++i) flip[rng() % 256] = true;
+            for (int cell = 0; cell < 256; ++cell) {
+                if (hole[cell]) continue;
+                const bool computer = ((cell % 16 + 2 * (cell / 16)) % 4 < 2) != flip[cell];
+                Engine::PlaceStone(static_cast<std::uint8_t>(cell), computer);
+                p.stones.push_back({static_cast<std::uint8_t>(cell), computer});
+            }
+            if (goesOn()) positions.push_back(p);
+            continue;
+        }
+        const int stones = kind == 0   ? std::uniform_int_distribution<int>(1, 30)(rng)
+                           : kind == 1 ? std::uniform_int_distribution<int>(20, 90)(rng)
+                                       : std::uniform_int_distribution<int>(120, 250)(rng);
+        bool computer = rng() & 1;
+        int attempts = 0;
+        while (static_cast<int>(p.stones.size()) < stones && attempts++ < 4000) {
+            int cell;
+            if (kind == 0) {
+                cell = std::uniform_int_distribution<int>(4, 11)(rng) * 16 +
+                       std::uniform_int_distribution<int>(4, 11)(rng);
+            } else if (kind == 1 && !p.stones.empty()) {
+                const int from = p.stones[rng() % p.stones.size()].cell;
+                const int r = from / 16 + static_cast<int>(rng() % 3) - 1;
+                const int c = from % 16 + static_cast<int>(rng() % 3) - 1;
+                if (r < 0 || r > 15 || c < 0 || c > 15) continue;
+                cell = r * 16 + c;
+            } else {
+                cell = static_cast<int>(rng() % 256);
+            }
+            if (!Engine::IsEmptyCell(static_cast<std::uint8_t>(cell))) continue;
+            Engine::PlaceStone(static_cast<std::uint8_t>(cell), computer);
+            if (!goesOn()) {
+                Engine::RemoveStone(static_cast<std::uint8_t>(cell), computer);
+                continue;
+            }
+            p.stones.push_back({static_cast<std::uint8_t>(cell), computer});
+            if (kind != 2 || rng() % 4 != 0) computer = !computer;
+        }
+        positions.push_back(p);
+    }
+    return positions;
 }
 
 void SetUpEngine(const std::vector<Stone>& stones) {

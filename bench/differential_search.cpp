@@ -1,0 +1,62 @@
+// The fast search against the literal one over many random positions: every depth 0-5, both
+// sides, the full result and the position afterwards. Too long for the test suite; built with
+// the benchmarks and run by `make bench`. A first argument scales the number of positions.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Engine.h"
+#include "EngineReference.h"
+#include "Positions.h"
+
+namespace {
+
+int scale = 1;
+
+struct Batch {
+    int depth, positions;
+    bool endgames;
+};
+
+// About a minute at scale 1: the literal search costs some 30 ms a call at depth 4 and 150 ms
+// at depth 5.
+const Batch kBatches[] = {
+    {0, 10000, false}, {1, 10000, false}, {2, 6000, false}, {3, 3000, false}, {4, 600, false},
+    {5, 100, false},   {1, 5000, true},   {2, 3000, true},  {3, 1500, true},  {4, 300, true},
+};
+
+TEST(Differential, SearchOnRandomPositions) {
+    std::uint32_t seed = 20000;
+    long compared = 0;
+    for (const Batch& b : kBatches) {
+        for (const Positions::Position& p :
+             Positions::RandomPositions(b.positions * scale, seed++, false, b.endgames)) {
+            Positions::SetUpEngine(p.stones);
+            Positions::SetUpReference(p.stones);
+            for (bool computer : {true, false}) {
+                const auto depth = static_cast<std::uint8_t>(b.depth);
+                const Engine::TMoveScore fast = Engine::SearchMove(depth, computer);
+                const Engine::TMoveScore literal = Reference::SearchMove(depth, computer);
+                ASSERT_EQ(fast, literal)
+                    << "depth " << b.depth << ", computer " << computer << ", seed " << seed - 1
+                    << ", " << p.stones.size() << " stones";
+                ASSERT_EQ(Engine::Board, Reference::Board);
+                ASSERT_EQ(Engine::LineTable, Reference::LineTable);
+                ++compared;
+            }
+        }
+    }
+    RecordProperty("searches_compared", static_cast<int>(compared));
+    std::printf("%ld searches compared\n", compared);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc > 1) scale = std::max(1, std::atoi(argv[1]));
+    return RUN_ALL_TESTS();
+}
