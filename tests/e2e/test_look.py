@@ -227,5 +227,30 @@ class Look(unittest.TestCase):
                               f"{name} differs under another desktop")
 
 
+class Scale(unittest.TestCase):
+    def test_every_pixel_is_a_whole_number_of_screen_pixels(self):
+        for factor, scale in (("1", 1), ("1.5", 2), ("2", 2)):
+            with self.subTest(factor=factor):
+                with harness.Session(screen="1600x1200x24",
+                                     extra_env={"QT_SCREEN_SCALE_FACTORS": factor}) as s:
+                    time.sleep(0.5)
+                    x, y, w, h = s.geometry(s.main)
+                    self.assertEqual(w, 581 * scale)
+                    shot = s.screenshot(f"look-scale-{factor}.png")
+                    top = y + h - MAIN_CLIENT_H * scale
+                    # Along the board's row at y = 18: 17 black grid lines, each `scale` wide.
+                    row = [shot.pixel(x + i, top + 18 * scale) for i in range(30 * scale,
+                                                                               372 * scale)]
+                    runs, run = [], 0
+                    for colour in row + [None]:
+                        if colour == BLACK:
+                            run += 1
+                        elif run:
+                            runs.append(run)
+                            run = 0
+                    self.assertGreaterEqual(len(runs), 17, f"grid lines at {factor}")
+                    self.assertEqual(runs[:17], [scale] * 17, f"grid lines at {factor}")
+
+
 if __name__ == "__main__":
     harness.main()
