@@ -3,7 +3,8 @@
 PACKAGES := g++ cmake ninja-build make pkg-config qt6-base-dev libgl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation \
             xvfb xauth xdotool x11-utils imagemagick python3 \
-            desktop-file-utils appstream dpkg-dev file
+            desktop-file-utils appstream dpkg-dev file \
+            weston qt6-wayland
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_UPDATED ?=

@@ -57,6 +57,14 @@ class FormWindow : public QDialog {
         if (!form_ || form_->BorderStyle() != bsSizeable) return;
         RunGuarded([this] { form_->SetClientSize(width(), height() - form_->MenuBarHeight()); });
     }
+    void changeEvent(QEvent* e) override {
+        QDialog::changeEvent(e);
+        // A fixed-size window is never maximised, even where the title bar offers it anyway
+        // (Qt's own Wayland decorations always draw the button).
+        if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized) &&
+            minimumSize() == maximumSize())
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+    }
     void moveEvent(QMoveEvent* e) override {
         QDialog::moveEvent(e);
         if (!form_) return;

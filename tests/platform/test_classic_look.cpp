@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
@@ -377,4 +378,17 @@ TEST(ClassicLook, ScaleFactorsRoundToWholeNumbers) {
     for (const auto& c : cases) EXPECT_EQ(pfm::RoundScaleFactors(c.in), c.out) << c.in;
 }
 
+}  // namespace
+
+namespace {
+TEST_F(Widgets, AFixedSizeWindowIsNeverMaximised) {
+    form.Show();
+    Pump();
+    const QSize size = form.Window()->size();
+    form.Window()->setWindowState(Qt::WindowMaximized);
+    Pump();
+    EXPECT_FALSE(form.Window()->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form.Window()->size(), size);
+    form.Hide();
+}
 }  // namespace
