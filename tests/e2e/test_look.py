@@ -72,6 +72,15 @@ LOSS_ANIMATION = (40, 16, 101, 101)
 VICTORY_ANIMATION = (40, 8, 102, 102)
 
 
+def no_maximise(test, s, win, what):
+    """The window manager hints offer no maximise: neither the function nor the button."""
+    hints = s.run("xprop", "-id", str(win), "_MOTIF_WM_HINTS").split("=")[1]
+    flags, functions, decorations = (int(v, 16) for v in hints.split(",")[:3])
+    test.assertEqual(flags & 0x3, 0x3, what)
+    test.assertEqual(functions & 0x10, 0, f"{what}: maximise function")
+    test.assertEqual(decorations & 0x40, 0, f"{what}: maximise button")
+
+
 class Capture:
     """The pixels of one window (client area, menu bar included) from a screenshot."""
 
@@ -120,6 +129,7 @@ class Look(unittest.TestCase):
             main = s.geometry(s.main)
             menu_h = main[3] - MAIN_CLIENT_H
             shots["main"] = Capture(s.screenshot(f"look-{tag}main.png"), main)
+            no_maximise(self, s, s.main, "main window")
             s.key(s.main, "alt+g")
             time.sleep(0.5)
             # The open menu below "&Game", with the bar.
@@ -134,6 +144,7 @@ class Look(unittest.TestCase):
             time.sleep(0.5)
             shots["options"] = Capture(s.screenshot(f"look-{tag}options.png"), s.geometry(win),
                                        OPTIONS_ANIMATION)
+            no_maximise(self, s, win, "options dialog")
             s.key(win, "Escape")
             s.wait_gone(win)
             s.key(s.main, "alt+a")
@@ -141,6 +152,7 @@ class Look(unittest.TestCase):
             time.sleep(0.5)
             shots["about"] = Capture(s.screenshot(f"look-{tag}about.png"), s.geometry(win),
                                      ABOUT_CREDITS)
+            no_maximise(self, s, win, "about box")
             s.key(win, "Return")
             s.wait_gone(win)
             x, y = s.client_origin(s.main, MAIN_CLIENT_H)
@@ -152,6 +164,7 @@ class Look(unittest.TestCase):
             win = harness.wait_until(error_box, 10, what="the error box")
             time.sleep(0.5)
             shots["error"] = Capture(s.screenshot(f"look-{tag}error.png"), s.geometry(win))
+            no_maximise(self, s, win, "error box")
         return shots
 
     def probe_window(self, env, tag, which, title, mask):
