@@ -1,84 +1,54 @@
 #include "Buttons.h"
 
-#include <QApplication>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QStylePainter>
+#include <optional>
+
+#include "StockGlyphs.h"
 
 namespace {
 
-// A push button that can place its icon a fixed margin from the left edge, with the text
-// centred in the space right of it; margin -1 keeps the style's own centred layout.
-class BitButton : public QPushButton {
-  public:
-    int margin = -1;
-
-  protected:
-    void paintEvent(QPaintEvent* e) override {
-        if (margin < 0) {
-            QPushButton::paintEvent(e);
-            return;
-        }
-        QStylePainter p(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QIcon icon = option.icon;
-        const QString text = option.text;
-        option.icon = QIcon();
-        option.text.clear();
-        p.drawControl(QStyle::CE_PushButton, option);
-        const QSize size = iconSize();
-        int textLeft = margin;
-        if (!icon.isNull()) {
-            const QPixmap pixmap = icon.pixmap(size, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-            p.drawPixmap(margin, (height() - size.height()) / 2, pixmap);
-            textLeft = margin + size.width();
-        }
-        const QRect textRect(textLeft, 0, width() - textLeft, height());
-        p.drawItemText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
-                       text, QPalette::ButtonText);
-    }
-};
-
+// Only the kinds the layouts use have a picture of our own; the others show their caption.
 struct KindInfo {
     const char* caption;
     TModalResult result;
-    QStyle::StandardPixmap icon;
-    bool hasIcon;
+    std::optional<TStockGlyph> glyph;
 };
 
 KindInfo Info(TBitBtnKind kind) {
     switch (kind) {
         case bkOK:
-            return {"OK", mrOk, QStyle::SP_DialogOkButton, true};
+            return {"OK", mrOk, sgOK};
         case bkCancel:
-            return {"Cancel", mrCancel, QStyle::SP_DialogCancelButton, true};
+            return {"Cancel", mrCancel, sgCancel};
         case bkHelp:
-            return {"&Help", mrNone, QStyle::SP_DialogHelpButton, true};
+            return {"&Help", mrNone, std::nullopt};
         case bkYes:
-            return {"&Yes", mrYes, QStyle::SP_DialogYesButton, true};
+            return {"&Yes", mrYes, std::nullopt};
         case bkNo:
-            return {"&No", mrNo, QStyle::SP_DialogNoButton, true};
+            return {"&No", mrNo, std::nullopt};
         case bkClose:
-            return {"&Close", mrNone, QStyle::SP_DialogCloseButton, true};
+            return {"&Close", mrNone, sgClose};
         case bkAbort:
-            return {"Abort", mrAbort, QStyle::SP_DialogAbortButton, true};
+            return {"Abort", mrAbort, std::nullopt};
         case bkRetry:
-            return {"&Retry", mrRetry, QStyle::SP_BrowserReload, true};
+            return {"&Retry", mrRetry, sgRetry};
         case bkIgnore:
-            return {"&Ignore", mrIgnore, QStyle::SP_DialogIgnoreButton, true};
+            return {"&Ignore", mrIgnore, std::nullopt};
         case bkAll:
-            return {"&All", mrAll, QStyle::SP_DialogYesToAllButton, true};
+            return {"&All", mrAll, std::nullopt};
         case bkCustom:
             break;
     }
-    return {"", mrNone, QStyle::SP_CustomBase, false};
+    return {"", mrNone, std::nullopt};
 }
 
 }  // namespace
 
-TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner, new BitButton) {}
+TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner, new QPushButton) {
+    // The style lays out glyph and caption from these.
+    Button()->setProperty("glyphMargin", margin_);
+    Button()->setProperty("glyphSpacing", spacing_);
+}
 
 void TBitBtn::SetKind(TBitBtnKind kind) {
     if (kind == kind_) return;
@@ -90,17 +60,18 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
         if (!(ComponentState() & csLoading) || Caption().empty()) SetCaption(info.caption);
         SetModalResult(info.result);
     }
-    Button()->setIcon(info.hasIcon ? QApplication::style()->standardIcon(info.icon) : QIcon());
+    Button()->setIcon(info.glyph ? StockGlyphIcon(*info.glyph) : QIcon());
 }
 
 void TBitBtn::SetMargin(int margin) {
     margin_ = margin;
-    static_cast<BitButton*>(Button())->margin = margin;
+    Button()->setProperty("glyphMargin", margin);
     Button()->update();
 }
 
 void TBitBtn::SetSpacing(int spacing) {
     spacing_ = spacing;
+    Button()->setProperty("glyphSpacing", spacing);
     Button()->update();
 }
 

@@ -16,13 +16,13 @@ enum TBitBtnKind {
     bkAll
 };
 
-// A TButton with a glyph. Setting Kind gives the style's standard icon (OK: SP_DialogOkButton,
-// Cancel: SP_DialogCancelButton, Close: SP_DialogCloseButton, Retry: SP_BrowserReload, …) and
-// the kind's defaults: Default (OK, Yes), Cancel (Cancel, No), ModalResult (mrOk, mrCancel,
-// mrRetry, …) and caption ("OK", "Cancel", "&Close", "&Retry", …; while loading only when no
-// caption is set yet). A Close-kind button without OnClick closes its form when clicked.
-// Margin: -1 (default) centres glyph and caption together; otherwise the glyph stands Margin
-// pixels from the left edge and the caption is centred in the space right of it.
+// A TButton with a glyph. Setting Kind gives the kind's stock picture (OK, Cancel, Close and
+// Retry have one, StockGlyphs.h; the other kinds none) and the kind's defaults: Default (OK, Yes),
+// Cancel (Cancel, No), ModalResult (mrOk, mrCancel, mrRetry, …) and caption ("OK", "Cancel",
+// "&Close", "&Retry", …; while loading only when no caption is set yet). A Close-kind button
+// without OnClick closes its form when clicked. Margin: -1 (default) centres glyph and caption
+// together; otherwise the glyph stands Margin pixels from the left edge and the caption is centred
+// in the space right of it.
 class TBitBtn : public TButton {
   public:
     explicit TBitBtn(TComponent* AOwner);  // 75 × 25, bkCustom, Margin -1

@@ -765,9 +765,12 @@ void TWinControl::ApplyFont() {
     w_->widget->setFont(Font()->ToQFont());
     QPalette pal = w_->widget->palette();
     const QColor text = ToQColor(Font()->Color());
-    pal.setColor(QPalette::WindowText, text);
-    pal.setColor(QPalette::ButtonText, text);
-    pal.setColor(QPalette::Text, text);
+    // Disabled controls keep the palette's grey text.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, text);
+        pal.setColor(group, QPalette::ButtonText, text);
+        pal.setColor(group, QPalette::Text, text);
+    }
     w_->widget->setPalette(pal);
 }
 

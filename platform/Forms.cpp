@@ -1,14 +1,11 @@
 #include "Forms.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
@@ -21,6 +18,7 @@
 #include "HooksPrivate.h"
 #include "MenuPrivate.h"
 #include "Menus.h"
+#include "MsgBox.h"
 #include "StdCtrls.h"
 
 using pfm::detail::ControlAccess;
@@ -58,6 +56,14 @@ class FormWindow : public QDialog {
         if (!form_ || form_->BorderStyle() != bsSizeable) return;
         RunGuarded([this] { form_->SetClientSize(width(), height() - form_->MenuBarHeight()); });
     }
+    void changeEvent(QEvent* e) override {
+        QDialog::changeEvent(e);
+        // A fixed-size window is never maximised, even where the title bar offers it anyway
+        // (Qt's own Wayland decorations always draw the button).
+        if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized) &&
+            minimumSize() == maximumSize())
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+    }
     void moveEvent(QMoveEvent* e) override {
         QDialog::moveEvent(e);
         if (!form_) return;
@@ -67,27 +73,6 @@ class FormWindow : public QDialog {
 
   private:
     TForm* form_;
-};
-
-// A message box that copies itself on Ctrl+C in the classic layout: caption, text and buttons
-// between dashed lines.
-class CopyableMessageBox : public QMessageBox {
-  public:
-    using QMessageBox::QMessageBox;
-
-  protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e != QKeySequence::Copy) {
-            QMessageBox::keyPressEvent(e);
-            return;
-        }
-        const QString rule = QStringLiteral("---------------------------\n");
-        QString buttonLine;
-        for (QAbstractButton* b : buttons()) buttonLine += b->text().remove('&') + "   ";
-        QGuiApplication::clipboard()->setText(rule + windowTitle() + "\n" + rule + text() + "\n" +
-                                              rule + buttonLine + "\n" + rule);
-        e->accept();
-    }
 };
 
 // Depth-first search of the form's controls.
@@ -674,70 +659,40 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
                      text.c_str(), caption.c_str(), unsigned(flags));
         return IDOK;
     }
-    using SB = QMessageBox::StandardButton;
-    QMessageBox::StandardButtons buttons;
+    // The buttons of each kind, and what Escape and the close box answer (nothing where the
+    // box has no Cancel and more than one button).
+    std::vector<TMsgButton> buttons;
+    int escape = 0;
     switch (flags & 0xF) {
         case MB_OKCANCEL:
-            buttons = SB::Ok | SB::Cancel;
+            buttons = {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+            escape = IDCANCEL;
             break;
         case MB_ABORTRETRYIGNORE:
-            buttons = SB::Abort | SB::Retry | SB::Ignore;
+            buttons = {{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}};
             break;
         case MB_YESNOCANCEL:
-            buttons = SB::Yes | SB::No | SB::Cancel;
+            buttons = {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}};
+            escape = IDCANCEL;
             break;
         case MB_YESNO:
-            buttons = SB::Yes | SB::No;
+            buttons = {{"&Yes", IDYES}, {"&No", IDNO}};
             break;
         case MB_RETRYCANCEL:
-            buttons = SB::Retry | SB::Cancel;
+            buttons = {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}};
+            escape = IDCANCEL;
             break;
         default:
-            buttons = SB::Ok;
+            buttons = {{"OK", IDOK}};
+            escape = IDOK;
             break;
     }
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (flags & 0xF0) {
-        case MB_ICONERROR:
-            icon = QMessageBox::Critical;
-            break;
-        case MB_ICONQUESTION:
-            icon = QMessageBox::Question;
-            break;
-        case MB_ICONWARNING:
-            icon = QMessageBox::Warning;
-            break;
-        case MB_ICONINFORMATION:
-            icon = QMessageBox::Information;
-            break;
-        default:
-            break;
-    }
+    // Only the error sign has a picture of our own; the other icon kinds show none.
+    const TMsgIcon icon = (flags & 0xF0) == MB_ICONERROR ? miError : miNone;
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
     if (!parent && mainForm_) parent = mainForm_->Window();
-    CopyableMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
-                           buttons, parent);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    switch (box.standardButton(box.clickedButton())) {
-        case SB::Ok:
-            return IDOK;
-        case SB::Cancel:
-            return IDCANCEL;
-        case SB::Abort:
-            return IDABORT;
-        case SB::Retry:
-            return IDRETRY;
-        case SB::Ignore:
-            return IDIGNORE;
-        case SB::Yes:
-            return IDYES;
-        case SB::No:
-            return IDNO;
-        default:
-            return (buttons & SB::Cancel) ? IDCANCEL : IDOK;
-    }
+    return ShowMessageBox(parent, caption, text, icon, buttons, escape);
 }
 
 void TApplication::ShowException(const std::exception& e) {

@@ -17,10 +17,11 @@ RUNGS = [
     ("files and settings", ["Files", "Profile"]),
     ("classes", ["Classes", "TestHooks"]),
     ("GDI and cursors", ["Gdi", "Cursors"]),
+    ("the classic look", ["StockGlyphs", "ClassicStyle"]),
     ("graphics", ["Graphics"]),
     ("surfaces", ["Surfaces"]),
     ("controls", ["Controls"]),
-    ("standard and extra controls, menus, buttons", ["StdCtrls", "ExtCtrls", "Menus", "Buttons", "Accessible"]),
+    ("standard and extra controls, menus, buttons", ["StdCtrls", "ExtCtrls", "Menus", "Buttons", "Accessible", "MsgBox"]),
     ("forms and the application", ["Forms"]),
 ]
 PRIVATE = {"ControlPrivate": "Controls", "MenuPrivate": "Menus", "HooksPrivate": "TestHooks"}

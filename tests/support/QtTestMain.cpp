@@ -1,10 +1,15 @@
 // Test entry for everything that needs a QApplication: offscreen unless a display is asked for.
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "ClassicStyle.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
+    pfm::PrepareScaling();
     QApplication app(argc, argv);
+    pfm::UseClassicLook();  // the look the program sets at its start
     return RUN_ALL_TESTS();
 }
