@@ -2,6 +2,7 @@
 // Small helpers for the platform's headless tests.
 #include <QCoreApplication>
 #include <QImage>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,17 @@ class TTestForm : public TForm {
     explicit TTestForm(TComponent* owner = nullptr, int w = 200, int h = 100) : TForm(owner) {
         SetBorderStyle(bsSingle);
         SetClientSize(w, h);
+    }
+};
+
+// The options dialog's face (340 x 251, Arial 17 bold), created: where standard controls live.
+struct DialogFaceTest : ::testing::Test {
+    TTestForm form{nullptr, 340, 251};
+    void SetUp() override {
+        form.Font()->SetName("Arial");
+        form.Font()->SetHeight(17);
+        form.Font()->SetStyle(fsBold);
+        form.FinishCreate();
     }
 };
 

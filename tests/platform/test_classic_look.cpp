@@ -146,15 +146,7 @@ TEST(ClassicLook, PushButtonStates) {
     }
 }
 
-struct Widgets : ::testing::Test {
-    TTestForm form{nullptr, 340, 251};
-    void SetUp() override {
-        form.Font()->SetName("Arial");
-        form.Font()->SetHeight(17);
-        form.Font()->SetStyle(fsBold);
-        form.FinishCreate();
-    }
-};
+using Widgets = DialogFaceTest;
 
 TEST_F(Widgets, TheMemoHasTheSunkenTwoPixelBorder) {
     auto* memo = new TMemo(&form);

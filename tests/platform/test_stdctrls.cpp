@@ -19,15 +19,7 @@
 
 namespace {
 
-struct StdControls : ::testing::Test {
-    TTestForm form{nullptr, 340, 251};
-    void SetUp() override {
-        form.Font()->SetName("Arial");
-        form.Font()->SetHeight(17);
-        form.Font()->SetStyle(fsBold);
-        form.FinishCreate();
-    }
-};
+using StdControls = DialogFaceTest;
 
 TEST_F(StdControls, GeometryIsExactAndFontsArePixelSized) {
     auto* button = new TButton(&form);
