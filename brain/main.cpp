@@ -10,9 +10,11 @@
 namespace {
 
 int Usage(const char* program) {
-    std::cerr << "usage: " << program << " [--skill N]\n"
-              << "  --skill N  search depth 1 (weakest) to 5 (strongest, the default);\n"
-              << "             values outside 1-5 are brought into that range\n";
+    std::cerr << "usage: " << program << " [--skill N] [--messages]\n"
+              << "  --skill N   search depth 1 (weakest) to 5 (strongest, the default);\n"
+              << "              values outside 1-5 are brought into that range\n"
+              << "  --messages  a MESSAGE line with the search's depth and score before\n"
+              << "              each move\n";
     return 2;
 }
 
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
         } else if (arg.starts_with("--skill=")) {
             if (!ParseSkill(arg.substr(std::strlen("--skill=")), session.skill))
                 return Usage(argv[0]);
+        } else if (arg == "--messages") {
+            session.messages = true;
         } else {
             return Usage(argv[0]);
         }
