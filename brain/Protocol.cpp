@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <streambuf>
 
 #include "BoardEngine.h"
 #include "Engine.h"
@@ -406,12 +407,17 @@ void HandleLine(Session& session, std::string_view line, std::ostream& out) {
 }
 
 bool ReadLine(std::istream& in, std::string& line, bool& skipLineFeed) {
+    // Straight from the stream buffer: a manager may send a gigabyte, and get() per byte would
+    // take a minute over it.
+    using Traits = std::istream::traits_type;
+    std::streambuf* buffer = in.rdbuf();
     line.clear();
-    std::istream::int_type c = in.get();
-    if (skipLineFeed && c == '\n') c = in.get();
+    if (buffer == nullptr) return false;
+    Traits::int_type c = buffer->sbumpc();
+    if (skipLineFeed && c == '\n') c = buffer->sbumpc();
     skipLineFeed = false;
-    if (c == std::istream::traits_type::eof()) return false;
-    while (c != std::istream::traits_type::eof()) {
+    if (c == Traits::eof()) return false;
+    while (c != Traits::eof()) {
         if (c == '\n') return true;
         if (c == '\r') {
             skipLineFeed = true;
@@ -419,7 +425,7 @@ bool ReadLine(std::istream& in, std::string& line, bool& skipLineFeed) {
         }
         // One byte past the limit marks the line as too long; the rest is read and dropped.
         if (line.size() <= kMaxLineBytes) line.push_back(static_cast<char>(c));
-        c = in.get();
+        c = buffer->sbumpc();
     }
     return true;
 }
