@@ -119,6 +119,7 @@ void TBoardEngine<TCell>::ResetBoard() {
 
 template <typename TCell>
 void TBoardEngine<TCell>::PlaceStone(TCell Cell, bool Computer) {
+    assert(Cell < board_.size() && board_[Cell] == kEmptyCell);
     board_[Cell] = Computer ? kComputerStone : kHumanStone;
     for (std::uint16_t line : cellLines_[Cell]) {
         if (line == 0) continue;
@@ -136,6 +137,7 @@ void TBoardEngine<TCell>::PlaceStone(TCell Cell, bool Computer) {
 
 template <typename TCell>
 void TBoardEngine<TCell>::RemoveStone(TCell Cell, bool Computer) {
+    assert(Cell < board_.size() && board_[Cell] == (Computer ? kComputerStone : kHumanStone));
     board_[Cell] = kEmptyCell;
     for (std::uint16_t line : cellLines_[Cell]) {
         if (line == 0) continue;
