@@ -11,7 +11,8 @@ APT_UPDATED ?=
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench format test-sanitize install package clean
+.PHONY: deps configure build run test bench format test-sanitize test-tournament install package \
+        clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -41,6 +42,11 @@ test-sanitize: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
+
+# Longer: a few hundred games between brains at every skill, on 15, 16 and 20 under both rules.
+test-tournament: deps build
+	python3 tests/brain/manager.py --brain build/brain/pbrain-pentix --games 300 \
+	  --skills 1,2,3,4,5 --seed 7
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -3,17 +3,33 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <istream>
+#include <limits>
 #include <optional>
 #include <ostream>
+#include <streambuf>
 
+#include "BoardEngine.h"
 #include "Engine.h"
 
 namespace Brain {
 
 namespace {
 
-constexpr int kBoardSize = 16;
+using Clock = std::chrono::steady_clock;
+
+// Before the first search of a session: rather slow, so that a short time limit is kept from the
+// first move on. Measured figures replace these.
+constexpr double kInitialNsPerCellWindowEngine = 20;
+constexpr double kInitialNsPerCellAnyBoard = 200;
+
+// Words of unknown commands are echoed this far.
+constexpr std::size_t kMaxEchoBytes = 32;
+
+// Unknown commands that open a block of lines ending in DONE.
+constexpr std::string_view kBlockCommands[] = {"SWAP2BOARD", "YXBOARD"};
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -25,6 +41,15 @@ std::string Upper(std::string_view s) {
     std::string u(s);
     for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return u;
+}
+
+// A short printable form of a word received, for UNKNOWN: no control bytes or NULs, no invalid
+// text, no long echo.
+std::string Printable(std::string_view word) {
+    std::string shown(word.substr(0, kMaxEchoBytes));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+    return shown;
 }
 
 // A whole decimal integer, optionally negative, nothing else.
@@ -45,19 +70,19 @@ std::optional<std::vector<long long>> ParseInts(std::string_view s, std::size_t 
         const auto value = ParseInt(s.substr(0, comma));
         if (!value) return std::nullopt;
         values.push_back(*value);
-        if (comma == std::string_view::npos) break;
+        if (comma == std::string_view::npos || values.size() > count) break;
         s.remove_prefix(comma + 1);
     }
     if (values.size() != count) return std::nullopt;
     return values;
 }
 
-bool OnBoard(long long x, long long y) {
-    return x >= 0 && x < kBoardSize && y >= 0 && y < kBoardSize;
+bool OnBoard(const Session& session, long long x, long long y) {
+    return x >= 0 && x < session.width && y >= 0 && y < session.height;
 }
 
-std::uint8_t CellOf(long long x, long long y) {
-    return static_cast<std::uint8_t>(y * kBoardSize + x);
+int CellOf(const Session& session, long long x, long long y) {
+    return static_cast<int>(y * session.width + x);
 }
 
 void Answer(std::ostream& out, std::string_view text) {
@@ -68,22 +93,110 @@ void Error(std::ostream& out, std::string_view reason) {
     out << "ERROR " << reason << '\n' << std::flush;
 }
 
-void AnswerMove(std::ostream& out, std::uint8_t cell) {
-    out << cell % kBoardSize << ',' << cell / kBoardSize << '\n' << std::flush;
+bool SupportedRule(long long rule) {
+    return rule == Engine::wrFiveOrMore || rule == Engine::wrExactlyFive;
 }
 
-bool GameOver() {
-    return Engine::GameState() != Engine::kGameGoesOn;
+// A side has won under the rule in play.
+bool Won(const Game& game) {
+    const std::uint8_t state = game.State();
+    return state == Engine::kComputerFive || state == Engine::kHumanFive;
 }
 
-// The brain's move on the engine's position, which must have the game going on.
+// The game can go on: a cell is empty and nobody has won, whatever lines are left.
+bool Playable(const Game& game) {
+    return !Won(game) && game.HasEmptyCell();
+}
+
+struct Stone {
+    int cell;
+    bool own;
+};
+
+std::vector<Stone> StonesOf(const Game& game) {
+    std::vector<Stone> stones;
+    for (int cell = 0; cell < game.CellCount(); ++cell)
+        if (game.At(cell) != Engine::kEmptyCell)
+            stones.push_back({cell, game.At(cell) == Engine::kComputerStone});
+    return stones;
+}
+
+// Replaces the session's game by one of its board and rule holding exactly `stones`.
+void SetPosition(Session& session, const std::vector<Stone>& stones) {
+    const auto rule = SupportedRule(session.rule) ? static_cast<Engine::TWinRule>(session.rule)
+                                                  : Engine::wrFiveOrMore;
+    session.game.reset();  // the window's engine is one module: at most one game over it
+    session.game = MakeGame(session.width, session.height, rule);
+    for (const Stone& s : stones) session.game->Place(s.cell, s.own);
+}
+
+// Before a move: the rule must be one the brain plays, and the game is brought to it.
+bool ReadyToMove(Session& session, std::ostream& out) {
+    if (!SupportedRule(session.rule)) {
+        Error(out, "unsupported rule " + std::to_string(session.rule) +
+                       ": only 0 (five or more) and 1 (exactly five)");
+        return false;
+    }
+    if (session.game->Rule() != session.rule) SetPosition(session, StonesOf(*session.game));
+    return true;
+}
+
+std::int64_t Levels(int depth) {
+    std::int64_t levels = 0, width = 1;
+    for (int d = 0; d <= depth; ++d, width *= 5) levels += width;
+    return levels;
+}
+
+void LearnCost(Session& session, int depth, int emptyCells, Clock::duration took) {
+    const double ns = static_cast<double>(std::chrono::nanoseconds(took).count());
+    if (ns < 2e6) return;  // too short to tell the search from the noise
+    const double observed = ns / static_cast<double>(Levels(depth) * std::max(emptyCells, 1));
+    // Up at once, down slowly: a slow move is the one that costs a forfeit.
+    session.nsPerCell =
+        observed > session.nsPerCell ? observed : (session.nsPerCell + observed) / 2;
+}
+
+// The brain's move on a playable position: the engine's search while a line can still be won,
+// else the empty cell the engine values most (the lowest of equal ones).
 void Move(Session& session, std::ostream& out) {
-    Engine::SearchDepth = static_cast<std::uint8_t>(ClampSkill(session.skill));
-    AnswerMove(out, Engine::ComputerMove());
+    Game& game = *session.game;
+    int cell = -1, depth = 0;
+    std::int32_t score = 0;
+    if (game.State() == Engine::kGameGoesOn) {
+        int empty = 0;
+        for (int c = 0; c < game.CellCount(); ++c) empty += game.At(c) == Engine::kEmptyCell;
+        if (session.nsPerCell == 0)
+            session.nsPerCell =
+                game.Width() == 16 && game.Height() == 16 && game.Rule() == Engine::wrFiveOrMore
+                    ? kInitialNsPerCellWindowEngine
+                    : kInitialNsPerCellAnyBoard;
+        depth = ChooseDepth(session.skill, session.limits, empty, session.nsPerCell);
+        const Clock::time_point start = Clock::now();
+        const Game::Reply reply = game.Search(depth);
+        LearnCost(session, depth, empty, Clock::now() - start);
+        cell = reply.cell;
+        score = reply.score;
+    } else {
+        for (int c = 0; c < game.CellCount(); ++c) {
+            if (game.At(c) != Engine::kEmptyCell) continue;
+            const std::int32_t value = game.Value(c, true);
+            if (cell < 0 || value > score) cell = c, score = value;
+        }
+        game.Place(cell, true);
+    }
+    if (session.messages) {
+        if (depth > 0)
+            out << "MESSAGE depth " << depth << " score " << score << '\n';
+        else
+            out << "MESSAGE no line can be won: the most valued empty cell, " << score << '\n';
+    }
+    out << cell % game.Width() << ',' << cell / game.Width() << '\n' << std::flush;
 }
 
-void NewGame(Session& session) {
-    Engine::ResetBoard();
+void NewGame(Session& session, int width, int height) {
+    session.width = width;
+    session.height = height;
+    SetPosition(session, {});
     session.started = true;
 }
 
@@ -91,8 +204,10 @@ void StartWithSize(Session& session, std::optional<std::vector<long long>> size,
                    std::string_view command, std::ostream& out) {
     if (!size) return Error(out, "malformed " + std::string(command));
     for (long long side : *size)
-        if (side != kBoardSize) return Error(out, "unsupported board size");
-    NewGame(session);
+        if (side < Engine::kMinBoardSide || side > Engine::kMaxBoardSide)
+            return Error(out, "unsupported board size");
+    const auto width = static_cast<int>(size->front()), height = static_cast<int>(size->back());
+    NewGame(session, width, height);
     Answer(out, "OK");
 }
 
@@ -106,15 +221,14 @@ void HandleRectStart(Session& session, std::string_view args, std::ostream& out)
 
 void HandleRestart(Session& session, std::string_view, std::ostream& out) {
     if (!session.started) return Error(out, "no board: send START first");
-    NewGame(session);
+    NewGame(session, session.width, session.height);
     Answer(out, "OK");
 }
 
 void HandleBegin(Session& session, std::string_view, std::ostream& out) {
     if (!session.started) return Error(out, "no board: send START first");
-    for (int cell = 0; cell < Engine::kCellCount; ++cell)
-        if (!Engine::IsEmptyCell(static_cast<std::uint8_t>(cell)))
-            return Error(out, "BEGIN needs an empty board");
+    if (!ReadyToMove(session, out)) return;
+    if (!StonesOf(*session.game).empty()) return Error(out, "BEGIN needs an empty board");
     Move(session, out);
 }
 
@@ -123,15 +237,17 @@ void HandleTurn(Session& session, std::string_view args, std::ostream& out) {
     const auto xy = ParseInts(args, 2);
     if (!xy) return Error(out, "malformed TURN: expected TURN x,y");
     const long long x = (*xy)[0], y = (*xy)[1];
-    if (!OnBoard(x, y)) return Error(out, "coordinates off the board");
-    if (GameOver()) return Error(out, "the game is over");
-    const std::uint8_t cell = CellOf(x, y);
-    if (!Engine::IsEmptyCell(cell)) return Error(out, "cell is occupied");
-    Engine::PlaceStone(cell, false);
-    if (GameOver()) {
-        // The brain has no move in a finished game; the stone is taken back so that an error
-        // leaves the position as it was.
-        Engine::RemoveStone(cell, false);
+    if (!OnBoard(session, x, y)) return Error(out, "coordinates off the board");
+    if (!ReadyToMove(session, out)) return;
+    Game& game = *session.game;
+    if (!Playable(game)) return Error(out, "the game is over");
+    const int cell = CellOf(session, x, y);
+    if (game.At(cell) != Engine::kEmptyCell) return Error(out, "cell is occupied");
+    game.Place(cell, false);
+    if (!Playable(game)) {
+        // A five, or the last empty cell: the brain has no move, and the stone is taken back so
+        // that an error leaves the position as it was.
+        game.Remove(cell, false);
         return Error(out, "that move ends the game");
     }
     Move(session, out);
@@ -142,17 +258,25 @@ void HandleTakeback(Session& session, std::string_view args, std::ostream& out) 
     const auto xy = ParseInts(args, 2);
     if (!xy) return Error(out, "malformed TAKEBACK: expected TAKEBACK x,y");
     const long long x = (*xy)[0], y = (*xy)[1];
-    if (!OnBoard(x, y)) return Error(out, "coordinates off the board");
-    const std::uint8_t cell = CellOf(x, y);
-    if (Engine::IsEmptyCell(cell)) return Error(out, "no stone on that cell");
-    Engine::RemoveStone(cell, Engine::Board[cell] == Engine::kComputerStone);
+    if (!OnBoard(session, x, y)) return Error(out, "coordinates off the board");
+    const int cell = CellOf(session, x, y);
+    const std::uint8_t code = session.game->At(cell);
+    if (code == Engine::kEmptyCell) return Error(out, "no stone on that cell");
+    session.game->Remove(cell, code == Engine::kComputerStone);
     Answer(out, "OK");
 }
 
-void HandleBoard(Session& session, std::string_view, std::ostream&) {
+void OpenBlock(Session& session, std::string command) {
     session.readingBoard = true;
+    session.blockCommand = std::move(command);
     session.boardLines.clear();
+    session.boardBytes = 0;
     session.boardOverflow = false;
+    session.boardLineTooLong = false;
+}
+
+void HandleBoard(Session& session, std::string_view, std::ostream&) {
+    OpenBlock(session, "");
 }
 
 // DONE after BOARD: the lines replace the position as a whole, or not at all.
@@ -160,39 +284,33 @@ void FinishBoard(Session& session, std::ostream& out) {
     session.readingBoard = false;
     std::vector<std::string> lines;
     lines.swap(session.boardLines);
+    if (!session.blockCommand.empty())
+        return Answer(out, "UNKNOWN " + Printable(session.blockCommand));
+    if (session.boardLineTooLong) return Error(out, "line too long");
     if (!session.started) return Error(out, "no board: send START first");
     if (session.boardOverflow) return Error(out, "too many BOARD lines");
+    if (!ReadyToMove(session, out)) return;
 
-    struct Stone {
-        std::uint8_t cell;
-        bool own;
-    };
     std::vector<Stone> stones;
-    bool taken[Engine::kCellCount] = {};
+    std::vector<bool> taken(static_cast<std::size_t>(session.width * session.height));
     for (const std::string& line : lines) {
         const auto fields = ParseInts(line, 3);
         if (!fields) return Error(out, "malformed BOARD line: expected x,y,who");
         const long long x = (*fields)[0], y = (*fields)[1], who = (*fields)[2];
-        if (!OnBoard(x, y)) return Error(out, "coordinates off the board");
+        if (!OnBoard(session, x, y)) return Error(out, "coordinates off the board");
         if (who < 1 || who > 3) return Error(out, "malformed BOARD line: who must be 1, 2 or 3");
         if (who == 3) continue;
-        const std::uint8_t cell = CellOf(x, y);
-        if (taken[cell]) return Error(out, "cell is occupied");
-        taken[cell] = true;
+        const int cell = CellOf(session, x, y);
+        if (taken[static_cast<std::size_t>(cell)]) return Error(out, "cell is occupied");
+        taken[static_cast<std::size_t>(cell)] = true;
         stones.push_back({cell, who == 1});
     }
 
     // Try the new position; put the old one back if it cannot be played on.
-    std::vector<Stone> previous;
-    for (int cell = 0; cell < Engine::kCellCount; ++cell)
-        if (!Engine::IsEmptyCell(static_cast<std::uint8_t>(cell)))
-            previous.push_back(
-                {static_cast<std::uint8_t>(cell), Engine::Board[cell] == Engine::kComputerStone});
-    Engine::ResetBoard();
-    for (const Stone& s : stones) Engine::PlaceStone(s.cell, s.own);
-    if (GameOver()) {
-        Engine::ResetBoard();
-        for (const Stone& s : previous) Engine::PlaceStone(s.cell, s.own);
+    const std::vector<Stone> previous = StonesOf(*session.game);
+    SetPosition(session, stones);
+    if (!Playable(*session.game)) {
+        SetPosition(session, previous);
         return Error(out, "the game is over in that position");
     }
     Move(session, out);
@@ -207,8 +325,15 @@ void HandleInfo(Session& session, std::string_view args, std::ostream&) {
     args = Trim(args);
     const std::size_t space = args.find_first_of(" \t");
     if (space == std::string_view::npos) return;
-    if (Upper(args.substr(0, space)) != "SKILL") return;
-    if (const auto skill = ParseInt(args.substr(space + 1))) session.skill = ClampSkill(*skill);
+    const std::string key = Upper(args.substr(0, space));
+    const auto value = ParseInt(args.substr(space + 1));
+    if (!value) return;
+    if (key == "SKILL") session.skill = ClampSkill(*value);
+    if (key == "RULE") session.rule = *value;
+    if (*value < 0) return;  // no time is negative
+    if (key == "TIMEOUT_TURN") session.limits.turn = *value;
+    if (key == "TIMEOUT_MATCH") session.limits.match = *value;
+    if (key == "TIME_LEFT") session.limits.left = *value;
 }
 
 void HandleAbout(Session&, std::string_view, std::ostream& out) {
@@ -243,6 +368,14 @@ int ClampSkill(long long skill) {
 }
 
 void HandleLine(Session& session, std::string_view line, std::ostream& out) {
+    if (line.size() > kMaxLineBytes) {
+        // Answered once: inside a block by the refusal at its DONE.
+        if (session.readingBoard)
+            session.boardLineTooLong = true;
+        else
+            Error(out, "line too long");
+        return;
+    }
     line = Trim(line);
     if (line.empty()) return;
     const std::size_t space = line.find_first_of(" \t");
@@ -254,7 +387,9 @@ void HandleLine(Session& session, std::string_view line, std::ostream& out) {
     if (session.readingBoard) {
         if (name == "DONE" && args.empty()) return FinishBoard(session, out);
         if (name == "END" && args.empty()) return HandleEnd(session, args, out);
-        if (session.boardLines.size() < kMaxBoardLines)
+        if (!session.blockCommand.empty()) return;  // an unknown block is read, not kept
+        session.boardBytes += line.size();
+        if (session.boardLines.size() < kMaxBoardLines && session.boardBytes <= kMaxBoardBytes)
             session.boardLines.emplace_back(line);
         else
             session.boardOverflow = true;
@@ -266,23 +401,31 @@ void HandleLine(Session& session, std::string_view line, std::ostream& out) {
             return Error(out, "malformed " + name + ": no arguments expected");
         return command.handler(session, args, out);
     }
-    out << "UNKNOWN " << word << '\n' << std::flush;
+    for (std::string_view block : kBlockCommands)
+        if (name == block) return OpenBlock(session, name);
+    Answer(out, "UNKNOWN " + Printable(word));
 }
 
 bool ReadLine(std::istream& in, std::string& line, bool& skipLineFeed) {
+    // Straight from the stream buffer: a manager may send a gigabyte, and get() per byte would
+    // take a minute over it.
+    using Traits = std::istream::traits_type;
+    std::streambuf* buffer = in.rdbuf();
     line.clear();
-    std::istream::int_type c = in.get();
-    if (skipLineFeed && c == '\n') c = in.get();
+    if (buffer == nullptr) return false;
+    Traits::int_type c = buffer->sbumpc();
+    if (skipLineFeed && c == '\n') c = buffer->sbumpc();
     skipLineFeed = false;
-    if (c == std::istream::traits_type::eof()) return false;
-    while (c != std::istream::traits_type::eof()) {
+    if (c == Traits::eof()) return false;
+    while (c != Traits::eof()) {
         if (c == '\n') return true;
         if (c == '\r') {
             skipLineFeed = true;
             return true;
         }
-        line.push_back(static_cast<char>(c));
-        c = in.get();
+        // One byte past the limit marks the line as too long; the rest is read and dropped.
+        if (line.size() <= kMaxLineBytes) line.push_back(static_cast<char>(c));
+        c = buffer->sbumpc();
     }
     return true;
 }
@@ -292,6 +435,23 @@ int Run(std::istream& in, std::ostream& out, Session& session) {
     bool skipLineFeed = false;
     while (!session.ended && ReadLine(in, line, skipLineFeed)) HandleLine(session, line, out);
     return 0;
+}
+
+int ChooseDepth(int skill, const TimeLimits& limits, int emptyCells, double nsPerCell) {
+    skill = ClampSkill(skill);
+    if (limits.turn == 0) return kMinSkill;
+    double budget = std::numeric_limits<double>::infinity();  // nanoseconds
+    // A third of the turn: the estimate is rough, and the manager counts its own overhead.
+    if (limits.turn > 0) budget = static_cast<double>(limits.turn) * 1e6 / 3;
+    if (limits.match > 0 && limits.left >= 0) {
+        // An even share of what is left over the moves still to come, at least 15.
+        const double moves = std::max(15, emptyCells / 8);
+        budget = std::min(budget, static_cast<double>(limits.left) * 1e6 / moves);
+    }
+    for (int depth = skill; depth > kMinSkill; --depth)
+        if (static_cast<double>(Levels(depth)) * std::max(emptyCells, 1) * nsPerCell <= budget)
+            return depth;
+    return kMinSkill;
 }
 
 }  // namespace Brain

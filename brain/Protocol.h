@@ -3,16 +3,24 @@
 // The text protocol that gomoku AIs speak to tournament managers: one command a line in, one
 // answer a line out, flushed at once. The brain plays the engine's computer side; the
 // opponent's stones are the engine's human stones. Coordinates are "x,y", x the column and y the
-// row, zero-based: cell = y * 16 + x.
+// row, zero-based: cell = y * width + x.
+//
+// Boards are 5 to 22 cells a side (START n, RECTSTART w,h); the rules are five or more (INFO rule
+// 0, the default) and exactly five (INFO rule 1). While a cell is empty and neither side has
+// won, every request for a move gets a legal move, also when no line can be won any more.
 //
 // Bad input is answered with "ERROR <reason>" and leaves the position as it was; an unknown
-// command is answered with "UNKNOWN <command>". The brain never plays an occupied cell.
+// command is answered with "UNKNOWN <command>", and an unknown block (SWAP2BOARD ... DONE) once
+// at its DONE. The brain never plays an occupied cell.
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Game.h"
 
 namespace Brain {
 
@@ -20,22 +28,49 @@ inline constexpr int kMinSkill = 1;
 inline constexpr int kMaxSkill = 5;
 inline constexpr int kDefaultSkill = 5;
 inline constexpr std::size_t kMaxBoardLines = 1024;
+// No command needs more than a few hundred bytes; a longer line is answered "ERROR line too
+// long" and not kept.
+inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+inline constexpr std::size_t kMaxBoardBytes = 64 * 1024;
 
 // Skill values outside 1-5 are brought to the nearest end of the range.
 int ClampSkill(long long skill);
 
-// One conversation with a manager. The position itself lives in the engine; a session drives
-// one game at a time and starts a new one at each START or RESTART.
+// The time limits a manager gives with INFO, in milliseconds; -1 when not given.
+struct TimeLimits {
+    long long turn = -1;   // timeout_turn; 0 asks for a move at once
+    long long match = -1;  // timeout_match; 0 is no limit
+    long long left = -1;   // time_left of the match
+};
+
+// The depth to search at, from `skill` down to 1: the deepest whose estimated cost fits this
+// move's share of the time. A search at depth d visits at most 1 + 5 + ... + 5^d levels, each
+// reading every empty cell twice; `nsPerCell` is the time of one level per empty cell.
+int ChooseDepth(int skill, const TimeLimits& limits, int emptyCells, double nsPerCell);
+
+// One conversation with a manager. A session drives one game at a time and starts a new one at
+// each START, RECTSTART or RESTART.
 struct Session {
     int skill = kDefaultSkill;
-    bool started = false;  // a START or RECTSTART has been accepted
+    bool messages = false;  // a MESSAGE line with the search's depth and score before each move
 
-    // Between BOARD and DONE: the lines received so far. A block longer than any real board
-    // (kMaxBoardLines) is not kept; its DONE is refused, so a manager cannot grow the brain
-    // without bound.
+    bool started = false;  // a START or RECTSTART has been accepted
+    int width = 0, height = 0;
+    long long rule = 0;  // as INFO rule gave it; only 0 and 1 are played
+    std::unique_ptr<Game> game;
+
+    TimeLimits limits;
+    double nsPerCell = 0;  // learned from the searches; 0 until the first one
+
+    // Between BOARD (or an unknown block command) and DONE: the lines received so far. A block
+    // longer than any real board is not kept; its DONE is refused, so that a manager cannot grow
+    // the brain without bound.
     bool readingBoard = false;
+    std::string blockCommand;  // the unknown command that opened the block, empty for BOARD
     std::vector<std::string> boardLines;
+    std::size_t boardBytes = 0;
     bool boardOverflow = false;
+    bool boardLineTooLong = false;
 
     bool ended = false;  // END received
 };
@@ -45,7 +80,8 @@ void HandleLine(Session& session, std::string_view line, std::ostream& out);
 
 // Reads one line ending in CR LF, LF or CR. A CR is taken as the end at once, so a manager that
 // ends lines with CR alone is answered without waiting for its next line; an LF right after
-// it is skipped on the next call. Returns false at the end of input with nothing read.
+// it is skipped on the next call. Keeps at most kMaxLineBytes + 1 bytes of a line and reads the
+// rest of a longer one away. Returns false at the end of input with nothing read.
 bool ReadLine(std::istream& in, std::string& line, bool& skipLineFeed);
 
 // Answers lines from `in` until END or the end of input. Returns the process exit code.

@@ -10,11 +10,12 @@
 namespace {
 
 void PrintUsage(std::ostream& out, const char* program) {
-    out << "usage: " << program << " [--skill N]\n"
+    out << "usage: " << program << " [--skill N] [--messages]\n"
         << "Plays five-in-a-row through the gomoku tournament protocol on standard input and\n"
         << "output; see pbrain-pentix(6).\n"
         << "  --skill N  search depth 1 (weakest) to 5 (strongest, the default);\n"
         << "             values outside 1-5 are brought into that range\n"
+        << "  --messages a MESSAGE line with the search's depth and score before each move\n"
         << "  --help     show this help and exit\n"
         << "  --version  show the version and exit\n";
 }
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
         } else if (arg.starts_with("--skill=")) {
             if (!ParseSkill(arg.substr(std::strlen("--skill=")), session.skill))
                 return Usage(argv[0]);
+        } else if (arg == "--messages") {
+            session.messages = true;
         } else {
             return Usage(argv[0]);
         }

@@ -36,6 +36,16 @@ constexpr int kSide = 16;
 constexpr int kCells = kSide * kSide;
 constexpr int kAnswerTimeoutMs = 20000;  // a hang fails the test instead of blocking it
 constexpr std::size_t kLong = 100 * 1024;
+constexpr std::size_t kMaxLine = 64 * 1024;  // a longer line is refused as too long
+
+// How the brain echoes the word of an unknown command: its first 32 bytes, each blank, control
+// or non-ASCII byte shown as '?'.
+std::string Echoed(std::string_view word) {
+    std::string shown(word.substr(0, 32));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+    return shown;
+}
 
 const char kAbout[] = R"(name="pentix", version="2.1", author="the Pentix authors", country="-")";
 
@@ -69,6 +79,7 @@ struct BrainProcess : testprocess::ChildProcess {
 enum class Act {
     Silent,     // an empty line, INFO of another key, an INFO skill that is no number
     InfoSkill,  // INFO skill with a whole number
+    InfoRule,   // INFO rule with a whole number
     Start,      // START 16 or RECTSTART 16,16
     Restart,
     Begin,
@@ -94,7 +105,7 @@ struct Step {
     Act act = Act::Silent;
     bool misuse = false;
     int cell = 0;         // Turn, Takeback
-    long long skill = 0;  // InfoSkill
+    long long skill = 0;  // InfoSkill, InfoRule: the value
     BlockLine block;      // BoardLine
     std::string word;     // Unknown: the word echoed back
 };
@@ -138,25 +149,49 @@ class Model {
     bool started = false;
     bool inBlock = false;
     int skill;
+    long long rule = 0;
     std::vector<BlockLine> block;
+    std::string unknownBlock;  // the word that opened an unknown block
+    bool blockTooLong = false;
 
     int gamesOverRefused = 0;  // moves and positions refused because they end or ended the game
     int brainFives = 0;
-    int allDeadPositions = 0;
+    int allDeadPositions = 0;  // moves on positions where no line can be won any more
+    int ruleRefused = 0;
 
     static bool Empty(int cell) { return Reference::Board[cell] == 0; }
     static int StoneCount() {
         return static_cast<int>(std::count_if(Reference::Board.begin(), Reference::Board.end(),
                                               [](std::uint8_t c) { return c != 0; }));
     }
-    bool Over() const { return started && Reference::GameState() != 0; }
+    // A five stands or the board is full: the brain has no move. Positions where every line is
+    // dead but a cell is empty are played on.
+    static bool Finished() {
+        const std::uint8_t state = Reference::GameState();
+        return state == 1 || state == 2 || StoneCount() == kCells;
+    }
+    bool Over() const { return started && Finished(); }
+    bool RuleRefused() {
+        if (rule == 0) return false;
+        ++ruleRefused;
+        return true;
+    }
 
     Expected Apply(const Step& s) {
+        if (s.line.size() > kMaxLine) {
+            // Refused once, whatever it says; inside a block by the block's DONE.
+            if (!inBlock) return {Kind::Error};
+            blockTooLong = true;
+            return {};
+        }
         switch (s.act) {
             case Act::Silent:
                 return {};
             case Act::InfoSkill:
                 skill = static_cast<int>(std::clamp<long long>(s.skill, 1, 5));
+                return {};
+            case Act::InfoRule:
+                rule = s.skill;
                 return {};
             case Act::Start:
                 Reference::ResetBoard();
@@ -167,10 +202,10 @@ class Model {
                 Reference::ResetBoard();
                 return {Kind::Ok};
             case Act::Begin:
-                if (!started || StoneCount() != 0) return {Kind::Error};
+                if (!started || StoneCount() != 0 || RuleRefused()) return {Kind::Error};
                 return Move();
             case Act::Turn: {
-                if (!started || !Empty(s.cell)) return {Kind::Error};
+                if (!started || !Empty(s.cell) || RuleRefused()) return {Kind::Error};
                 if (Over()) {
                     ++gamesOverRefused;
                     return {Kind::Error};
@@ -190,20 +225,35 @@ class Model {
                 return {Kind::Ok};
             case Act::BoardOpen:
                 inBlock = true;
+                blockTooLong = false;
                 block.clear();
                 return {};
             case Act::BoardLine:
-                if (s.block.type != BlockLine::Blank) block.push_back(s.block);
+                if (s.block.type != BlockLine::Blank && unknownBlock.empty())
+                    block.push_back(s.block);
                 return {};
             case Act::Done:
                 if (!inBlock) return {Kind::Error};
                 inBlock = false;
+                if (!unknownBlock.empty()) {
+                    Expected e(Kind::Unknown);
+                    e.word = unknownBlock;
+                    unknownBlock.clear();
+                    return e;
+                }
                 return FinishBlock();
             case Act::About:
                 return {Kind::About};
             case Act::Error:
                 return {Kind::Error};
             case Act::Unknown: {
+                if (s.word == "SWAP2BOARD") {
+                    // A block of its own, answered once at its DONE.
+                    inBlock = true;
+                    blockTooLong = false;
+                    unknownBlock = s.word;
+                    return {};
+                }
                 Expected e(Kind::Unknown);
                 e.word = s.word;
                 return e;
@@ -213,12 +263,24 @@ class Model {
     }
 
   private:
-    // The brain's move on the position: the literal engine's choice, placed.
+    // The brain's move on the position: the literal engine's choice, placed; when every line
+    // is dead, the empty cell of the highest value, the lowest of equal ones.
     Expected Move() {
         const Engine::TBoard before = Reference::Board;
-        Reference::SearchDepth = static_cast<std::uint8_t>(skill);
         Expected e(Kind::Move);
-        e.cell = Reference::ComputerMove();
+        if (Reference::GameState() == 0) {
+            Reference::SearchDepth = static_cast<std::uint8_t>(skill);
+            e.cell = Reference::ComputerMove();
+        } else {
+            ++allDeadPositions;
+            int best = -1;
+            for (int c = 0; c < kCells; ++c) {
+                if (!Empty(c)) continue;
+                const int v = Reference::EvaluateCell(static_cast<std::uint16_t>(c), true);
+                if (best < 0 || v > best) best = v, e.cell = c;
+            }
+            Reference::PlaceStone(static_cast<std::uint8_t>(e.cell), true);
+        }
         e.cellWasEmpty = before[e.cell] == 0;
         if (Reference::GameState() == 1) ++brainFives;
         return e;
@@ -226,7 +288,7 @@ class Model {
 
     // A block replaces the position as a whole, or not at all.
     Expected FinishBlock() {
-        if (!started) return {Kind::Error};
+        if (blockTooLong || !started || RuleRefused()) return {Kind::Error};
         std::array<int, kCells> next{};
         for (const BlockLine& l : block) {
             if (l.type == BlockLine::Invalid) return {Kind::Error};
@@ -236,9 +298,7 @@ class Model {
         }
         const Engine::TBoard previous = Reference::Board;
         SetPosition(next);
-        const std::uint8_t state = Reference::GameState();
-        if (state != 0) {
-            if (state == 255) ++allDeadPositions;
+        if (Finished()) {
             ++gamesOverRefused;
             std::array<int, kCells> old{};
             std::copy(previous.begin(), previous.end(), old.begin());
@@ -314,11 +374,11 @@ const std::vector<std::string> kOffBoardPairs = {
     "-9223372036854775808,0",
     "4294967298,4294967298",
 };
-// Sizes other than 16; some are 16 when cut to 32 bits.
+// Sizes outside 5-22; some are 16 when cut to 32 bits.
 const std::vector<std::string> kBadSizes = {
-    "15",
-    "19",
-    "20",
+    "4",
+    "23",
+    "25",
     "0",
     "-16",
     "",
@@ -337,12 +397,12 @@ const std::vector<std::string> kBadSizes = {
     "\xff",
 };
 const std::vector<std::string> kBadRectSizes = {
-    "16,15",         "15,16", "16", "16,16,16", "4294967312,16",
+    "16,4",          "23,16", "16", "16,16,16", "4294967312,16",
     "16,4294967312", "x,y",   "",   "16;16",    "16,16\x01",
 };
 const std::vector<std::string> kUnknownWords = {
-    "HELLO",  "PLAY", "SWAP2BOARD", "RESTARTX", "TURNS",   "STAR",    "NEXT", "PUT",
-    "BEGINN", "Q",    "INFOS",      "YXBOARD",  "SUGGEST", "ABOUTME", "ENDX", "BOARDS",
+    "HELLO",  "PLAY", "SWAP2", "RESTARTX", "TURNS",   "STAR",    "NEXT", "PUT",
+    "BEGINN", "Q",    "INFOS", "YXSHOW",   "SUGGEST", "ABOUTME", "ENDX", "BOARDS",
 };
 
 class Generator {
@@ -461,14 +521,14 @@ class Generator {
         return empty.empty() ? -1 : Pick(empty);
     }
 
-    // Empty cells where the opponent's stone would end the game.
+    // Empty cells where the opponent's stone would end the game: a five or the last cell.
     std::vector<int> FinishingCells() const {
         std::vector<int> cells;
         if (!model_.started || model_.Over()) return cells;
         for (int c = 0; c < kCells; ++c) {
             if (!Model::Empty(c)) continue;
             Reference::PlaceStone(static_cast<std::uint8_t>(c), false);
-            if (Reference::GameState() != 0) cells.push_back(c);
+            if (Model::Finished()) cells.push_back(c);
             Reference::RemoveStone(static_cast<std::uint8_t>(c), false);
         }
         return cells;
@@ -558,14 +618,29 @@ class Generator {
         PushLowSkill();
     }
 
+    void PushRule(long long rule) {
+        Step s;
+        s.line = Command("INFO", "rule " + std::to_string(rule));
+        s.act = Act::InfoRule;
+        s.skill = rule;
+        Push(std::move(s));
+    }
+
     void PlanInfo() {
+        if (Chance(10)) {
+            // A rule the brain does not play refuses the next move; a later rule 0 plays again.
+            PushRule(Chance(50) ? 4 : 8);
+            const int cell = EmptyCell();
+            if (cell >= 0) PushCell(Act::Turn, "TURN", cell, true);
+            Push(Command("BEGIN"), Act::Begin, true);
+            return PushRule(0);
+        }
         const std::vector<std::string> infos = {
             "timeout_turn 1000",
             "timeout_match 100000",
             "max_memory 83886080",
             "time_left 99999999999999999999",
             "game_type 1",
-            "rule 1",
             "evaluate 1,1",
             "folder /tmp/x",
             "",
@@ -613,6 +688,18 @@ class Generator {
             case 6:
                 return Push(Command("DONE"), Act::Error, true);  // no BOARD open
             case 7: {
+                if (Chance(20)) {
+                    // An unknown block: read to its DONE, answered once.
+                    PushUnknown(Command("SWAP2BOARD"), "SWAP2BOARD");
+                    for (int n = Rand(6); n > 0; --n) {
+                        Step line;
+                        line.act = Act::BoardLine;
+                        line.line = Xy(Rand(kCells));
+                        if (Chance(20)) line.line = "TURN " + line.line;
+                        Push(std::move(line));
+                    }
+                    return Push(Command("DONE"), Act::Done, true);
+                }
                 std::string word = Pick(kUnknownWords);
                 if (Chance(30)) word[0] = static_cast<char>(std::tolower(word[0]));
                 const char* args[] = {"", "1,1", "16", "x y z"};
@@ -868,6 +955,7 @@ struct Figures {
     long gamesOverRefused = 0;
     long brainFives = 0;
     long allDeadPositions = 0;
+    long ruleRefused = 0;
 };
 
 bool IsMoveText(const std::string& a, int& cell) {
@@ -895,7 +983,9 @@ std::string Mismatch(const Expected& e, const std::string& answer) {
         case Kind::About:
             return answer == kAbout ? "" : "expected the ABOUT line";
         case Kind::Unknown:
-            return answer == "UNKNOWN " + e.word ? "" : "expected UNKNOWN " + Shown(e.word);
+            return answer == "UNKNOWN " + Echoed(e.word)
+                       ? ""
+                       : "expected UNKNOWN " + Shown(Echoed(e.word));
         case Kind::Error: {
             if (answer.rfind("ERROR ", 0) != 0) return "expected ERROR <reason>";
             const std::string reason = answer.substr(6);
@@ -1031,6 +1121,7 @@ void RunSession(std::uint64_t seed, int commands, bool throughPipes, Figures& f)
     f.gamesOverRefused += model.gamesOverRefused;
     f.brainFives += model.brainFives;
     f.allDeadPositions += model.allDeadPositions;
+    f.ruleRefused += model.ruleRefused;
     if (!throughPipes) return;
     const BrainProcess::Exit e = brain->Wait();
     EXPECT_TRUE(e.finished) << "the brain did not exit; seed " << seed;
@@ -1046,13 +1137,13 @@ void Report(const char* title, const Figures& f) {
         "%ld lines "
         "with binary bytes; answers: %ld moves (%ld at skill 3-5), %ld OK, %ld ERROR, "
         "%ld UNKNOWN, %ld ABOUT, %ld lines without answer; %ld opponent stones played, "
-        "%ld moves or positions refused as finished games (%ld with every line dead), "
-        "%ld fives by the brain\n",
+        "%ld moves or positions refused as finished games, %ld moves where every line is dead, "
+        "%ld moves refused under a rule not played, %ld fives by the brain\n",
         title, f.sessions, f.commands, f.lines, f.bytesSent, f.misuse, f.longLines, f.binaryLines,
         f.brainMoves, f.highSkillMoves, f.answers[static_cast<int>(Kind::Ok)],
         f.answers[static_cast<int>(Kind::Error)], f.answers[static_cast<int>(Kind::Unknown)],
         f.answers[static_cast<int>(Kind::About)], f.answers[static_cast<int>(Kind::Nothing)],
-        f.opponentStones, f.gamesOverRefused, f.allDeadPositions, f.brainFives);
+        f.opponentStones, f.gamesOverRefused, f.allDeadPositions, f.ruleRefused, f.brainFives);
     std::fflush(stdout);
     testing::Test::RecordProperty("sessions", f.sessions);
     testing::Test::RecordProperty("commands", static_cast<int>(f.commands));
@@ -1077,6 +1168,7 @@ TEST(BrainAbuseTest, RandomSessionsThroughPipes) {
     EXPECT_GT(f.highSkillMoves, 10);
     EXPECT_GT(f.gamesOverRefused, 20);
     EXPECT_GT(f.allDeadPositions, 0);
+    EXPECT_GT(f.ruleRefused, 0);
     EXPECT_GT(f.brainFives, 20);
 }
 

@@ -72,7 +72,7 @@ TEST(PbrainTest, AnswersEachLineAtOnce) {
 TEST(PbrainTest, TranscriptOfEveryCommandAndMisuse) {
     const std::string transcript =
         "ABOUT\nBEGIN\nTURN 1,1\nTAKEBACK 1,1\nRESTART\nBOARD\n1,1,1\nDONE\nDONE\n"
-        "START 15\nRECTSTART 16,20\nSTART x\nSTART 16\nRECTSTART 16,16\n"
+        "START 25\nRECTSTART 16,20\nSTART x\nSTART 16\nRECTSTART 16,16\n"
         "TURN\nTURN 7\nTURN a,b\nTURN 16,3\nTURN -1,3\nTURN 3,3,3\nBEGIN now\n"
         "BEGIN\nTURN 7,4\nBEGIN\nTAKEBACK 0,0\nTAKEBACK 7,4\nTAKEBACK 7,4\n"
         "BOARD\n1,1\nDONE\nBOARD\n1,1,5\nDONE\nBOARD\n2,2,1\n2,2,2\nDONE\nBOARD\n0,16,1\nDONE\n"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Protocol.h"
 #include "Engine.h"
 #include "EngineReference.h"
+#include "Protocol.h"
 
 namespace {
 
@@ -61,12 +61,12 @@ TEST(ProtocolTest, Transcripts) {
         {"moves before START", "BEGIN\nTURN 1,1\nTAKEBACK 1,1\nRESTART\nBOARD\n1,1,1\nDONE\n",
          std::string(kNoBoard) + kNoBoard + kNoBoard + kNoBoard + kNoBoard},
         {"board sizes",
-         "START 15\nSTART 20\nSTART abc\nSTART\nSTART 16,16\nRECTSTART 16,15\nRECTSTART 16\n"
+         "START 4\nSTART 23\nSTART abc\nSTART\nSTART 16,16\nRECTSTART 16,4\nRECTSTART 16\n"
          "RECTSTART 16,16\nSTART 16\n",
          "ERROR unsupported board size\nERROR unsupported board size\nERROR malformed START\n"
          "ERROR malformed START\nERROR malformed START\nERROR unsupported board size\n"
          "ERROR malformed RECTSTART\nOK\nOK\n"},
-        {"failed START keeps no game", "START 19\nBEGIN\n",
+        {"failed START keeps no game", "START 23\nBEGIN\n",
          std::string("ERROR unsupported board size\n") + kNoBoard},
         {"the brain opens", "START 16\nBEGIN\n", "OK\n7,4\n"},
         {"CR LF, CR and LF line ends, blank lines, any case",
@@ -93,7 +93,7 @@ TEST(ProtocolTest, Transcripts) {
          "ERROR malformed ABOUT: no arguments expected\n"
          "ERROR malformed BOARD: no arguments expected\n"
          "ERROR malformed END: no arguments expected\nERROR DONE without BOARD\n"},
-        {"unknown commands", "HELLO\nPLAY 1,1\nSWAP2BOARD\n",
+        {"unknown commands", "HELLO\nPLAY 1,1\nSWAP2BOARD\nDONE\n",
          "UNKNOWN HELLO\nUNKNOWN PLAY\nUNKNOWN SWAP2BOARD\n"},
         {"INFO is never answered",
          "INFO skill 3\nINFO timeout_turn 1000\nINFO skill abc\nINFO\nINFO rule 1\nABOUT\n",

@@ -1,0 +1,117 @@
+#pragma once
+
+// The engine's board, line table, cell evaluation and move search on a board of any width and
+// height from 5 to 22, for the brain's tournaments. The lines are the same runs of five in the
+// same four directions and order, the cell values use the same nine weights, and the search the
+// same candidate slots, scan order and reply factors as the window's 16 x 16 engine (Engine.h):
+// at 16 x 16 under wrFiveOrMore every result equals that engine's.
+//
+// Cells are numbered row * width + column, row 0 at the top. TCell is the cell index type:
+// std::uint8_t for boards of at most 256 cells, std::uint16_t for larger ones. Each object holds
+// one position; the arrays are sized when it is made and no operation allocates afterwards.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "Engine.h"
+
+namespace Engine {
+
+inline constexpr int kMinBoardSide = 5;
+inline constexpr int kMaxBoardSide = 22;
+
+// What counts as a win.
+enum TWinRule : std::uint8_t {
+    wrFiveOrMore = 0,  // five or more in a row
+    wrExactlyFive = 1  // exactly five; a row of six or more wins for nobody
+};
+
+template <typename TCell>
+struct TCellScore {
+    TCell Cell;
+    std::int32_t Score;
+    friend bool operator==(const TCellScore&, const TCellScore&) = default;
+};
+
+template <typename TCell>
+class TBoardEngine {
+  public:
+    using TMove = TCellScore<TCell>;
+    using TCellList = std::array<std::uint16_t, kCellLineSlots>;
+
+    // Precondition: both sides lie in kMinBoardSide-kMaxBoardSide and width * height cells fit
+    // in TCell. The board starts empty (ResetBoard has run).
+    TBoardEngine(int width, int height, TWinRule rule);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int CellCount() const { return width_ * height_; }
+    int LineCount() const { return lineCount_; }
+    TWinRule Rule() const { return rule_; }
+
+    // Cell codes kEmptyCell, kComputerStone, kHumanStone.
+    const std::vector<std::uint8_t>& Board() const { return board_; }
+    // Indexed by line number 1-LineCount(); entry 0 is no line and stays all zero.
+    const std::vector<TLineState>& LineTable() const { return lineTable_; }
+    // Per cell the lines through it, ascending from the first slot, the remaining slots 0.
+    const std::vector<TCellList>& CellLines() const { return cellLines_; }
+
+    // Depth of the top search level, at least 1 when ComputerMove runs.
+    std::uint8_t SearchDepth = 1;
+
+    // Empties the board and rebuilds the line table.
+    void ResetBoard();
+    // Precondition: the cell is empty.
+    void PlaceStone(TCell Cell, bool Computer);
+    // Precondition: the cell holds a stone of exactly that side.
+    void RemoveStone(TCell Cell, bool Computer);
+    bool IsEmptyCell(TCell Cell) const { return board_[Cell] == kEmptyCell; }
+
+    // kComputerFive or kHumanFive for a winning row under the rule (the lowest-numbered line
+    // decides), else kAllLinesDead when no line can be won any more, else kGameGoesOn. Under
+    // wrExactlyFive a full line that is part of a longer row is neither a win nor live.
+    std::uint8_t GameState() const;
+
+    // Value, modulo 65536, of a stone of the side on the empty cell. Under wrExactlyFive a line
+    // whose stones can only become part of a longer row (a stone of the same side lies just
+    // beyond it) adds nothing.
+    std::uint16_t EvaluateCell(TCell Cell, bool Computer) const;
+
+    // One level of the look-ahead, as the window's engine: the side's three best cells and the
+    // other side's two best, each scored by its value minus the discounted best answer; a trial
+    // that ends the game (GameState non-zero) is taken at once with its own value. Leaves the
+    // position as it found it.
+    TMove SearchMove(std::uint8_t Depth, bool Computer);
+
+    // Searches at SearchDepth, places the computer's stone and returns its cell; when the search
+    // names an occupied cell, the first trial's cell in slot order. Preconditions: GameState()
+    // is kGameGoesOn and SearchDepth >= 1.
+    TCell ComputerMove();
+
+  private:
+    struct Candidates {
+        TMove slot[6];  // slots 1-5; a slot that received no cell keeps kWorstScore
+    };
+    void SelectCandidates(bool computer, Candidates& c) const;
+    void AddCellLine(int cell, int line);
+    bool ContinuesWith(int line, std::uint8_t code) const;
+
+    int width_, height_;
+    TWinRule rule_;
+    int lineCount_;
+    std::vector<std::uint8_t> board_;
+    std::vector<TLineState> lineTable_;
+    std::vector<TCellList> cellLines_;
+    // Per line its five cells and the cells just before and after it in its direction (-1 off
+    // the board), for telling a five from a longer row.
+    std::vector<std::array<int, 7>> lineCells_;
+    // Kept with every stone so that GameState scans the table only when some line is full.
+    int liveLines_ = 0;
+    int fullLines_ = 0;
+};
+
+extern template class TBoardEngine<std::uint8_t>;
+extern template class TBoardEngine<std::uint16_t>;
+
+}  // namespace Engine

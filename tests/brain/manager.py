@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""A small tournament manager: whole games between two brain processes over the gomoku-AI
+protocol, as a real manager plays them, with every answer checked.
+
+Each game picks, from the seed, a board (15, 16 or 20 by default), a rule (0: five or more,
+1: exactly five), a skill for each side and a short random opening. The first answer of each
+brain in a game is to BEGIN or to the whole position in a BOARD block, the later ones to TURN.
+The manager judges the game itself: a five (or exactly five under rule 1) wins, a full board is
+a draw. It fails on anything a real manager scores as a forfeit or waits for forever: an
+answer that is no move, a move off the board or on a stone, ERROR or UNKNOWN, no answer within
+the time for a move, a brain that exits.
+
+Exit code 0 when every game was played out, 1 on the first failure (with the seed, the game
+and the last lines exchanged).
+"""
+
+import argparse
+import os
+import random
+import select
+import subprocess
+import sys
+import time
+
+DIRECTIONS = ((1, 0), (0, 1), (1, 1), (1, -1))
+
+
+class Forfeit(Exception):
+    pass
+
+
+class Brain:
+    """One brain process; lines out and in, each answer waited for at most `limit` seconds."""
+
+    def __init__(self, command, name):
+        self.name = name
+        self.log = []
+        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, bufsize=0)
+        self.buffer = b""
+
+    def send(self, line):
+        self.log.append("> " + line)
+        try:
+            self.proc.stdin.write((line + "\r\n").encode())
+        except BrokenPipeError:
+            raise Forfeit(f"{self.name} stopped reading")
+
+    def receive(self, limit):
+        """The next answer that is not a MESSAGE or DEBUG line, and the seconds it took."""
+        start = time.monotonic()
+        deadline = start + limit
+        while True:
+            while b"\n" in self.buffer:
+                raw, self.buffer = self.buffer.split(b"\n", 1)
+                line = raw.rstrip(b"\r").decode("ascii", "replace")
+                self.log.append("< " + line)
+                if line.split(" ", 1)[0].upper() in ("MESSAGE", "DEBUG"):
+                    continue
+                return line, time.monotonic() - start
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Forfeit(f"{self.name} gave no answer within {limit * 1000:.0f} ms")
+            ready, _, _ = select.select([self.proc.stdout], [], [], left)
+            if ready:
+                chunk = os.read(self.proc.stdout.fileno(), 65536)
+                if not chunk:
+                    raise Forfeit(f"{self.name} closed its output (exit {self.proc.poll()})")
+                self.buffer += chunk
+
+    def close(self):
+        try:
+            self.send("END")
+            self.proc.stdin.close()
+        except (Forfeit, OSError):
+            pass
+        try:
+            self.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        errors = self.proc.stderr.read().decode("utf-8", "replace")
+        self.proc.stderr.close()
+        self.proc.stdout.close()
+        return self.proc.returncode, errors
+
+
+class Board:
+    def __init__(self, width, height, rule):
+        self.width, self.height, self.rule = width, height, rule
+        self.cells = {}  # (x, y) -> side 0 or 1
+
+    def run(self, x, y, dx, dy, side):
+        n = 0
+        while self.cells.get((x + dx * (n + 1), y + dy * (n + 1))) == side:
+            n += 1
+        return n
+
+    def wins(self, x, y):
+        """Whether the stone just placed on (x, y) makes a winning row."""
+        side = self.cells[(x, y)]
+        for dx, dy in DIRECTIONS:
+            length = 1 + self.run(x, y, dx, dy, side) + self.run(x, y, -dx, -dy, side)
+            if length == 5 or (length > 5 and self.rule == 0):
+                return True
+        return False
+
+    def full(self):
+        return len(self.cells) == self.width * self.height
+
+
+def parse_move(answer, board):
+    parts = answer.split(",")
+    if len(parts) != 2 or not all(p.strip().isdigit() for p in parts):
+        raise Forfeit(f"answer {answer!r} is no move")
+    x, y = int(parts[0]), int(parts[1])
+    if not (0 <= x < board.width and 0 <= y < board.height):
+        raise Forfeit(f"move {x},{y} is off the {board.width}x{board.height} board")
+    if (x, y) in board.cells:
+        raise Forfeit(f"move {x},{y} is on a stone")
+    return x, y
+
+
+def play_game(brains, rng, args, stats):
+    size = rng.choice(args.sizes)
+    rule = rng.choice(args.rules)
+    board = Board(size, size, rule)
+    skills = [rng.choice(args.skills) for _ in brains]
+    for brain, skill in zip(brains, skills):
+        brain.log.clear()
+        brain.send(f"START {size}")
+        answer, _ = brain.receive(args.move_limit)
+        if answer != "OK":
+            raise Forfeit(f"{brain.name} answered START {size} with {answer!r}")
+        brain.send(f"INFO rule {rule}")
+        brain.send(f"INFO skill {skill}")
+        brain.send(f"INFO timeout_turn {int(args.move_limit * 1000)}")
+        brain.send("INFO timeout_match 0")
+
+    # A short random opening near the centre, both sides in turn; no winning rows in it.
+    side = 0
+    for _ in range(rng.randrange(args.max_opening + 1)):
+        for _ in range(20):
+            x = size // 2 + rng.randrange(-3, 4)
+            y = size // 2 + rng.randrange(-3, 4)
+            if (x, y) not in board.cells:
+                break
+        else:
+            continue
+        board.cells[(x, y)] = side
+        if board.wins(x, y):
+            del board.cells[(x, y)]
+            continue
+        side ^= 1
+
+    first = [True, True]
+    last = None
+    desc = f"{size}x{size} rule {rule}, skills {skills[0]}/{skills[1]}"
+    while True:
+        brain = brains[side]
+        if first[side]:
+            first[side] = False
+            if not board.cells:
+                brain.send("BEGIN")
+            else:
+                brain.send("BOARD")
+                for (x, y), s in sorted(board.cells.items()):
+                    brain.send(f"{x},{y},{1 if s == side else 2}")
+                brain.send("DONE")
+        else:
+            brain.send(f"TURN {last[0]},{last[1]}")
+        answer, took = brain.receive(args.move_limit)
+        if answer.upper().startswith(("ERROR", "UNKNOWN")):
+            raise Forfeit(f"{brain.name} answered {answer!r} ({desc})")
+        x, y = parse_move(answer, board)
+        stats["moves"] += 1
+        stats["slowest"] = max(stats["slowest"], took)
+        board.cells[(x, y)] = side
+        last = (x, y)
+        if board.wins(x, y):
+            stats["wins"][brain.name] += 1
+            return f"{desc}: {brain.name} wins in {len(board.cells)} stones"
+        if board.full():
+            stats["draws"] += 1
+            return f"{desc}: draw on a full board"
+        side ^= 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--brain", required=True, help="the brain program, for both sides")
+    parser.add_argument("--other", help="the second side's program (default: --brain)")
+    parser.add_argument("--games", type=int, default=24)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--sizes", default="15,16,20")
+    parser.add_argument("--rules", default="0,1")
+    parser.add_argument("--skills", default="1,2,3")
+    parser.add_argument("--max-opening", type=int, default=6)
+    parser.add_argument("--move-limit", type=float, default=10.0,
+                        help="seconds a brain may take for one answer")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+    args.sizes = [int(s) for s in args.sizes.split(",")]
+    args.rules = [int(r) for r in args.rules.split(",")]
+    args.skills = [int(s) for s in args.skills.split(",")]
+
+    brains = [Brain([args.brain], "first brain"), Brain([args.other or args.brain], "second brain")]
+    stats = {"moves": 0, "slowest": 0.0, "wins": {b.name: 0 for b in brains}, "draws": 0}
+    rng = random.Random(args.seed)
+    started = time.monotonic()
+    failure = None
+    game = 0
+    try:
+        for game in range(1, args.games + 1):
+            # The sides change places every game.
+            order = brains if game % 2 else brains[::-1]
+            result = play_game(order, rng, args, stats)
+            if args.verbose:
+                print(f"game {game}: {result}")
+    except Forfeit as e:
+        failure = f"seed {args.seed}, game {game}: {e}"
+    for brain in brains:
+        code, errors = brain.close()
+        if failure is None and (code != 0 or errors):
+            failure = f"{brain.name} ended with exit code {code}, stderr {errors[:200]!r}"
+    if failure:
+        print("FAILED:", failure)
+        for brain in brains:
+            print(f"last lines of the {brain.name}:")
+            for line in brain.log[-16:]:
+                print("   ", line[:200])
+        return 1
+    print(f"{args.games} games, {stats['moves']} moves in {time.monotonic() - started:.1f} s; "
+          f"wins {stats['wins']['first brain']} / {stats['wins']['second brain']} by the first / "
+          f"second brain, {stats['draws']} draws; slowest answer {stats['slowest'] * 1000:.0f} ms")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
