@@ -9,7 +9,7 @@
 class TAnimateImage;
 
 class TForm3 : public TForm {
-public:
+  public:
     explicit TForm3(TComponent* Owner);
     TGroupBox* GroupBox1;
     TRadioButton* RadioButton1;

@@ -337,7 +337,8 @@ void HandleInfo(Session& session, std::string_view args, std::ostream&) {
 }
 
 void HandleAbout(Session&, std::string_view, std::ostream& out) {
-    Answer(out, R"(name="pentix", version="2.1", author="the Pentix authors", country="-")");
+    Answer(out, "name=\"pentix\", version=\"" PENTIX_VERSION
+                "\", author=\"the Pentix authors\", country=\"-\"");
 }
 
 void HandleEnd(Session& session, std::string_view, std::ostream&) {

@@ -6,7 +6,7 @@
 class TAnimateImage;
 
 class TForm4 : public TForm {
-public:
+  public:
     explicit TForm4(TComponent* Owner);
     TAnimateImage* AnimateImage1;
     TBitBtn* BitBtn1;

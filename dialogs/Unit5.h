@@ -7,7 +7,7 @@
 class TAnimateImage;
 
 class TForm5 : public TForm {
-public:
+  public:
     explicit TForm5(TComponent* Owner);
     TAnimateImage* AnimateImage1;
     TLabel* Label1;

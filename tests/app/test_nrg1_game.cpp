@@ -5,12 +5,12 @@
 #include <set>
 #include <vector>
 
+#include "Engine.h"
 #include "TestHooks.h"
 #include "TrafLite.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
-#include "Engine.h"
 #include "test_nrg1_support.h"
 
 namespace {

@@ -47,7 +47,8 @@ std::string Echoed(std::string_view word) {
     return shown;
 }
 
-const char kAbout[] = R"(name="pentix", version="2.1", author="the Pentix authors", country="-")";
+const char kAbout[] =
+    "name=\"pentix\", version=\"" PENTIX_VERSION "\", author=\"the Pentix authors\", country=\"-\"";
 
 // Shows a line in a failure message: escaped, and cut short when long.
 std::string Shown(std::string_view s) {

@@ -52,8 +52,8 @@ TEST(PbrainTest, AnswersEachLineAtOnce) {
     // Every answer is read before the next line is written: nothing waits for more input or for
     // a buffer to fill. A line ended by CR alone is answered without its LF ever coming.
     BrainProcess brain({"--skill", "2"});
-    EXPECT_EQ(brain.Ask("ABOUT"),
-              R"(name="pentix", version="2.1", author="the Pentix authors", country="-")");
+    EXPECT_EQ(brain.Ask("ABOUT"), "name=\"pentix\", version=\"" PENTIX_VERSION
+                                  "\", author=\"the Pentix authors\", country=\"-\"");
     brain.Send("START 16\r");
     EXPECT_EQ(brain.Receive(), "OK");
     brain.Send("BEGIN\r\n");

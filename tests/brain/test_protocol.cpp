@@ -47,7 +47,8 @@ std::string BoardCommand(const std::vector<Stone>& stones) {
     return s + "DONE\n";
 }
 
-const char kAbout[] = R"(name="pentix", version="2.1", author="the Pentix authors", country="-")"
+const char kAbout[] = "name=\"pentix\", version=\"" PENTIX_VERSION
+                      "\", author=\"the Pentix authors\", country=\"-\""
                       "\n";
 const char kNoBoard[] = "ERROR no board: send START first\n";
 

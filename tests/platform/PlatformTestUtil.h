@@ -1,8 +1,9 @@
 #pragma once
 // Small helpers for the platform's headless tests.
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QImage>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
