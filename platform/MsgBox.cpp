@@ -1,5 +1,6 @@
 #include "MsgBox.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
@@ -54,6 +55,9 @@ class MessageBoxWindow : public QDialog {
         }
         setFixedSize(layout_.client);
         caption_ = Q(caption);
+        // The text is painted, not a label: a screen reader reads it from here.
+        setAccessibleName(caption_);
+        setAccessibleDescription(text_);
     }
 
     void Place(QWidget* parent) {
@@ -68,6 +72,11 @@ class MessageBoxWindow : public QDialog {
     }
 
   protected:
+    void showEvent(QShowEvent* e) override {
+        QDialog::showEvent(e);
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Window));

@@ -3,12 +3,14 @@
 // glyphs against their pictures, the message box layout and the rounding of scale factors.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QTimer>
 #include <functional>
 
 #include "Buttons.h"
@@ -349,6 +351,28 @@ TEST(ClassicLook, MessageBoxTextAndButtonsAreCentred) {
         EXPECT_EQ(l.icon.isEmpty(), !c.icon);
         if (c.icon) EXPECT_LT(l.icon.right(), l.textArea.left());
     }
+}
+
+TEST(ClassicLook, TheMessageBoxTellsAScreenReaderItsCaptionAndText) {
+    // Its text is painted, not a label, so the accessible description is all a reader has.
+    QString name, description;
+    QAccessible::Role role = QAccessible::NoRole;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(a, nullptr);
+        name = a->text(QAccessible::Name);
+        description = a->text(QAccessible::Description);
+        role = a->role();
+        box->close();
+    });
+    EXPECT_EQ(ShowMessageBox(nullptr, "Game status", "Congratulations! Equal game!!", miNone,
+                             {{"OK", 1}}, 1),
+              1);
+    EXPECT_EQ(name, "Game status");
+    EXPECT_EQ(description, "Congratulations! Equal game!!");
+    EXPECT_EQ(role, QAccessible::Dialog);
 }
 
 TEST(ClassicLook, ScaleFactorsRoundToWholeNumbers) {
