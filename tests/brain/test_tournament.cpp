@@ -3,72 +3,31 @@
 // lines and over-long input. Each transcript is fed to the program whole; where it plays, its
 // moves are compared with the engine's own.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BoardEngine.h"
+#include "ChildProcess.h"
 #include "Protocol.h"
-
-extern char** environ;
 
 namespace {
 
 // The program's whole output for `input` on its standard input; "<hang>" when it has not
 // exited within a minute.
 std::string RunBrain(const std::string& input, std::vector<std::string> args = {}) {
-    char inName[] = "/tmp/pentix-brain-in-XXXXXX";
-    char outName[] = "/tmp/pentix-brain-out-XXXXXX";
-    const int inFd = mkstemp(inName), outFd = mkstemp(outName);
-    EXPECT_TRUE(inFd >= 0 && outFd >= 0);
-    EXPECT_EQ(write(inFd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    lseek(inFd, 0, SEEK_SET);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, inFd, 0);
-    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    std::vector<char*> argv = {const_cast<char*>(PBRAIN_PENTIX_PATH)};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, PBRAIN_PENTIX_PATH, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    int status = 0;
-    bool exited = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!exited && std::chrono::steady_clock::now() < deadline) {
-        exited = waitpid(pid, &status, WNOHANG) == pid;
-        if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (!exited) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    std::ifstream file(outName, std::ios::binary);
-    std::ostringstream output;
-    output << file.rdbuf();
-    close(inFd);
-    close(outFd);
-    unlink(inName);
-    unlink(outName);
-    if (!exited) return "<hang>";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    return output.str();
+    testprocess::ChildProcess brain(PBRAIN_PENTIX_PATH, std::move(args), 60000);
+    EXPECT_TRUE(brain.Started());
+    EXPECT_TRUE(brain.Send(input));
+    const testprocess::ChildProcess::Exit exit = brain.Wait();
+    if (!exit.finished) return "<hang>";
+    EXPECT_EQ(exit.code, 0) << "signal " << exit.signal;
+    return exit.rest;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
