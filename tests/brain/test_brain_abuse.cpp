@@ -636,8 +636,11 @@ class Generator {
             Push(Command("BEGIN"), Act::Begin, true);
             return PushRule(0);
         }
+        // Time limits generous enough never to lower the depth: the model cannot know how fast
+        // the brain runs (a sanitizer build on a busy machine is slow), the tournament tests
+        // check the depth the time allows.
         const std::vector<std::string> infos = {
-            "timeout_turn 1000",
+            "timeout_turn 100000000",
             "timeout_match 100000",
             "max_memory 83886080",
             "time_left 99999999999999999999",
