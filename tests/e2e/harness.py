@@ -102,20 +102,40 @@ class Session:
         self.stop()
         return False
 
-    def start_display(self):
-        r, w = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.screen, "-nolisten", "tcp"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        number = b""
-        with os.fdopen(r, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-        self.display = ":" + number.decode().strip()
+    def start_display(self, attempts=5):
+        # Now and then, with many tests starting and stopping displays on a loaded machine, the
+        # program could not connect to the display it was given: one that does not answer a
+        # client is replaced by another before the program starts.
+        for _ in range(attempts):
+            r, w = os.pipe()
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(w), "-screen", "0", self.screen, "-nolisten", "tcp"],
+                pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(w)
+            number = b""
+            with os.fdopen(r, "rb") as pipe:
+                while not number.endswith(b"\n"):
+                    chunk = pipe.read(1)
+                    if not chunk:
+                        raise RuntimeError("Xvfb did not start")
+                    number += chunk
+            self.display = ":" + number.decode().strip()
+            if self.display_answers():
+                return
+            self.xvfb.kill()
+            self.xvfb.wait()
+        raise RuntimeError(f"no display answered after {attempts} Xvfb starts")
+
+    def display_answers(self, timeout=5.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            probe = subprocess.run(["xdotool", "getdisplaygeometry"],
+                                   env={**os.environ, "DISPLAY": self.display},
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if probe.returncode == 0:
+                return True
+            time.sleep(0.1)
+        return False
 
     def env(self):
         env = dict(os.environ)
