@@ -32,10 +32,8 @@ Layout LayOut(QSize outer, Buttons buttons) {
         r = QRect(left - kButtonWidth, top, kButtonWidth, kButtonHeight);
         left = r.left();
     };
-    if (buttons.close) {
-        place(l.close);
-        left -= 2;
-    }
+    if (buttons.close) place(l.close);
+    if (buttons.close && (buttons.maximize || buttons.minimize)) left -= 2;
     if (buttons.maximize) place(l.maximize);
     if (buttons.minimize) place(l.minimize);
     l.icon = QRect(l.caption.left() + 2, l.caption.top() + 1, 16, 16);
