@@ -1,5 +1,6 @@
 """The real program under a Wayland compositor (weston, headless): its client area holds the same
-pixels as under X11, and the fixed-size window keeps its size."""
+pixels as under X11, the fixed-size window keeps its size, and its title bar is our classic one
+with no maximise button."""
 import glob
 import os
 import shutil
@@ -96,45 +97,91 @@ def find(shot, rows):
     return None
 
 
+FACE, WHITE, GREY, BLACK = (192, 192, 192), (255, 255, 255), (128, 128, 128), (0, 0, 0)
+NAVY = (0, 0, 128)
+# The title bar above the menu bar's top-left corner: a 3-pixel raised frame, an 18-pixel caption
+# and one face line; the buttons are 16 x 14, two pixels in from the caption's top and right.
+FRAME, ABOVE = 3, 22
+
+
 class Wayland(unittest.TestCase):
-    def test_the_client_area_matches_x11_and_the_size_stays_fixed(self):
-        require_wayland()
-        expected = x11_window()
-        h, w = len(expected), len(expected[0])
-        menu_h = h - MAIN_CLIENT_H
-        fx, fy, fw, fh = FOCUSED_BUTTON
-        masked = {(x, y + menu_h) for x in range(fx, fx + fw) for y in range(fy, fy + fh)}
-        for x, y in masked:
-            expected[y][x] = None
+    @classmethod
+    def setUpClass(cls):
+        cls.expected = x11_window()
         weston = Weston()
-        self.addCleanup(weston.stop)
+        cls.addClassCleanup(weston.stop)
         home = tempfile.mkdtemp(prefix="pentix-wayland-home-")
-        self.addCleanup(shutil.rmtree, home, True)
+        cls.addClassCleanup(shutil.rmtree, home, True)
         env = dict(weston.env, QT_QPA_PLATFORM="wayland", XDG_CONFIG_HOME=home, HOME=home,
                    TMPDIR=home)
-        env.pop("QT_QPA_PLATFORMTHEME", None)
+        for name in ("QT_QPA_PLATFORMTHEME", "QT_WAYLAND_DECORATION"):
+            env.pop(name, None)
         program = subprocess.Popen([os.environ["PENTIX_BIN"]], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        self.addCleanup(program.kill)
-
-        def shown():
-            self.assertIsNone(program.poll(), "the program ended under Wayland")
-            shot = weston.screenshot()
-            return (shot, find(shot, expected)) if shot else None
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.addClassCleanup(program.wait)
+        cls.addClassCleanup(program.kill)
+        h, w = len(cls.expected), len(cls.expected[0])
+        menu_h = h - MAIN_CLIENT_H
+        fx, fy, fw, fh = FOCUSED_BUTTON
+        # The client area's rows, less the focused button, to find the window with.
+        cls.unfocused = [row[:] for row in cls.expected]
+        for y in range(fy, fy + fh):
+            for x in range(fx, fx + fw):
+                cls.unfocused[y + menu_h][x] = None
 
         def located():
-            shot, where = shown()
+            if program.poll() is not None:
+                raise AssertionError("the program ended under Wayland")
+            shot = weston.screenshot()
+            where = find(shot, cls.unfocused) if shot else None
             return (shot, where) if where else None
-        shot, (x, y) = harness.wait_until(located, 20, 0.5, "the main window under Wayland")
+        cls.shot, (cls.x, cls.y) = harness.wait_until(located, 20, 0.5,
+                                                      "the main window under Wayland")
         weston.screenshot("wayland-main.png")
+
+    def test_the_client_area_matches_x11_and_the_size_stays_fixed(self):
+        shot, x, y, expected = self.shot, self.x, self.y, self.unfocused
+        h, w = len(expected), len(expected[0])
         differing = [(i, j) for j in range(h) for i in range(w)
                      if expected[j][i] is not None and shot.pixel(x + i, y + j) != expected[j][i]]
         self.assertEqual(differing[:5], [], f"{len(differing)} pixels differ from X11")
-        # Nothing beside the window's own area took the client's colours: right of it and
-        # below it lies the compositor's desktop, not a grown window.
-        self.assertNotEqual(shot.pixel(x + w + 4, y + h // 2), expected[h // 2][w - 1])
-        self.assertNotEqual(shot.pixel(x + w // 2, y + h + 5), expected[h - 1][w // 2])
+        # Nothing beyond the frame took the client's colours: right of it and below it lies the
+        # compositor's desktop, not a grown window.
+        self.assertNotEqual(shot.pixel(x + w + FRAME + 1, y + h // 2), expected[h // 2][w - 1])
+        self.assertNotEqual(shot.pixel(x + w // 2, y + h + FRAME + 2), expected[h - 1][w // 2])
+
+    def test_the_title_bar_is_classic_with_minimise_and_close_but_no_maximise(self):
+        shot, x, y = self.shot, self.x, self.y
+        w, h = len(self.expected[0]), len(self.expected)
+        left, top = x - FRAME, y - ABOVE  # the frame's outer top-left corner
+        right, bottom = x + w + FRAME - 1, y + h + FRAME - 1
+        px = shot.pixel
+        # The raised frame: face and white at the top left, black and grey at the bottom right.
+        self.assertEqual([px(left + 40, top), px(left + 40, top + 1), px(left, top + 60),
+                          px(left + 1, top + 60)], [FACE, WHITE, FACE, WHITE])
+        self.assertEqual([px(left + 40, bottom), px(left + 40, bottom - 1), px(right, top + 60),
+                          px(right - 1, top + 60)], [BLACK, GREY, BLACK, GREY])
+        caption = px(x + 100, top + 4)
+        # Headless weston has no keyboard, so the window is inactive; either caption colour passes.
+        self.assertIn(caption, (NAVY, GREY))
+        text = WHITE if caption == NAVY else FACE
+        title = {px(i, j) for i in range(x + 21, x + 70) for j in range(top + 6, top + 18)}
+        self.assertIn(text, title, "the title's text")
+        # The close button: a raised bevel right of a two-pixel gap, with a black cross.
+        cx, cy = x + w - 18, top + 5
+        self.assertEqual([px(cx, cy), px(cx + 1, cy + 1), px(cx + 15, cy + 13),
+                          px(cx + 14, cy + 12), px(cx + 4, cy + 3), px(cx + 11, cy + 3)],
+                         [WHITE, FACE, BLACK, GREY, BLACK, BLACK])
+        self.assertEqual([px(cx - 1, cy + 6), px(cx - 2, cy + 6)], [caption, caption])
+        # Minimise right beside the gap, where Qt's decoration would put maximise.
+        mx = cx - 2 - 16
+        self.assertEqual([px(mx, cy), px(mx + 15, cy + 13), px(mx + 5, cy + 9)],
+                         [WHITE, BLACK, BLACK])
+        # Left of minimise the caption is bare up to the title: no third button.
+        strip = {px(i, j) for i in range(mx - 60, mx) for j in range(cy, cy + 14)}
+        self.assertEqual(strip, {caption}, "a button left of minimise")
 
 
 if __name__ == "__main__":
+    require_wayland()
     harness.main()
