@@ -1,9 +1,11 @@
 #include "ClassicDecoration.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QWidget>
 #include <QWindow>
 
 namespace {
@@ -75,6 +77,27 @@ QFont TitleFont() {
 
 }  // namespace
 
+ClassicDecoration::ClassicDecoration() {
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ClassicDecoration::FocusMoved);
+}
+
+bool ClassicDecoration::IsActive() const {
+    // The window with the keyboard, not its owner as well: the owner of a dialog shows inactive.
+    const QWindow* w = window();
+    const QWindow* focus = QGuiApplication::focusWindow();
+    return w && focus && (focus == w || w->isAncestorOf(focus, QWindow::ExcludeTransients));
+}
+
+void ClassicDecoration::FocusMoved() {
+    QWindow* w = window();
+    if (!w || IsActive() == paintedActive_) return;
+    update();
+    // The title bar is redrawn with the window's next frame; a widget window draws one only
+    // when some of it needs painting, so ask for a pixel.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == w) top->update(0, 0, 1, 1);
+}
+
 QSize ClassicDecoration::Outer() const {
     const QWindow* w = window();
     if (!w) return {};
@@ -107,7 +130,8 @@ void ClassicDecoration::paint(QPaintDevice* device) {
     p.setClipRegion(ring);
     p.fillRect(all, kFace);
     FrameEdges(p, all);
-    const bool active = w->isActive();
+    const bool active = IsActive();
+    paintedActive_ = active;
     p.fillRect(l.caption, active ? kActiveCaption : kInactiveCaption);
     const QIcon icon = w->icon();
     if (!icon.isNull()) icon.paint(&p, l.icon);

@@ -8,6 +8,7 @@
 class ClassicDecoration : public QtWaylandClient::QWaylandAbstractDecoration {
     Q_OBJECT
   public:
+    ClassicDecoration();
     QMargins margins(MarginsType type = Full) const override;
     bool handleMouse(QtWaylandClient::QWaylandInputDevice* device, const QPointF& local,
                      const QPointF& global, Qt::MouseButtons buttons,
@@ -20,6 +21,8 @@ class ClassicDecoration : public QtWaylandClient::QWaylandAbstractDecoration {
     void paint(QPaintDevice* device) override;
 
   private:
+    bool IsActive() const;
+    void FocusMoved();
     QSize Outer() const;
     caption::Layout Current() const;
     // A press on a button arms it; the release over the same button acts.
@@ -30,6 +33,7 @@ class ClassicDecoration : public QtWaylandClient::QWaylandAbstractDecoration {
     caption::Part armed_ = caption::Part::None;
     bool pressedInside_ = false;  // the armed button is drawn pushed while the pointer is on it
     Qt::MouseButtons last_;
+    bool paintedActive_ = false;
 };
 
 class ClassicDecorationPlugin : public QtWaylandClient::QWaylandDecorationPlugin {
