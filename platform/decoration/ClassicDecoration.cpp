@@ -91,9 +91,15 @@ bool ClassicDecoration::IsActive() const {
 void ClassicDecoration::FocusMoved() {
     QWindow* w = window();
     if (!w || IsActive() == paintedActive_) return;
+    Redraw();
+}
+
+void ClassicDecoration::Redraw() {
     update();
     // The title bar is redrawn with the window's next frame; a widget window draws one only
     // when some of it needs painting, so ask for a pixel.
+    QWindow* w = window();
+    if (!w) return;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->windowHandle() == w) top->update(0, 0, 1, 1);
 }
@@ -174,7 +180,7 @@ bool ClassicDecoration::Press(QtWaylandClient::QWaylandInputDevice* device, QPoi
         default:
             armed_ = part;
             pressedInside_ = true;
-            update();
+            Redraw();
             return true;
     }
 }
@@ -185,7 +191,7 @@ void ClassicDecoration::Release(QPoint at) {
     const bool over = caption::HitTest(Current(), Outer(), at) == part;
     armed_ = Part::None;
     pressedInside_ = false;
-    update();
+    Redraw();
     if (over) Act(part);
 }
 
@@ -223,7 +229,7 @@ bool ClassicDecoration::handleMouse(QtWaylandClient::QWaylandInputDevice* device
         const bool inside = caption::HitTest(Current(), Outer(), at) == armed_;
         if (inside != pressedInside_) {
             pressedInside_ = inside;
-            update();
+            Redraw();
         }
         return true;
     }

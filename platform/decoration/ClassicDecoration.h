@@ -23,6 +23,7 @@ class ClassicDecoration : public QtWaylandClient::QWaylandAbstractDecoration {
   private:
     bool IsActive() const;
     void FocusMoved();
+    void Redraw();  // marks the title bar for painting and has the window draw a frame
     QSize Outer() const;
     caption::Layout Current() const;
     // A press on a button arms it; the release over the same button acts.

@@ -74,8 +74,17 @@ class Weston:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+_x11 = []
+
+
 def x11_window():
-    """The main window's pixels (menu bar and client area) under Xvfb, as rows."""
+    """The main window's pixels (menu bar and client area) under Xvfb, as rows (a fresh copy)."""
+    if not _x11:
+        _x11.append(_x11_window())
+    return [row[:] for row in _x11[0]]
+
+
+def _x11_window():
     with harness.Session() as s:
         time.sleep(0.5)
         x, y, w, h = s.geometry(s.main)
@@ -180,6 +189,94 @@ class Wayland(unittest.TestCase):
         # Left of minimise the caption is bare up to the title: no third button.
         strip = {px(i, j) for i in range(mx - 60, mx) for j in range(cy, cy + 14)}
         self.assertEqual(strip, {caption}, "a button left of minimise")
+
+
+class WestonOnX11:
+    """Weston as a window of an Xvfb display, so that xdotool's pointer reaches its clients."""
+
+    def __init__(self, session):
+        self.session = session
+        self.env = dict(session.env(), WAYLAND_DISPLAY="pentix-wayland-x11")
+        self.log = open(os.path.join(session.root, "weston.log"), "w")
+        self.proc = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", "--width=1024",
+             "--height=768", "--socket=" + self.env["WAYLAND_DISPLAY"], "--idle-time=0"],
+            env=self.env, stdout=self.log, stderr=subprocess.STDOUT, cwd=session.root)
+        harness.wait_until(
+            lambda: os.path.exists(os.path.join(session.runtime, self.env["WAYLAND_DISPLAY"])),
+            15, what="weston's socket")
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+
+class TitleBarByHand(unittest.TestCase):
+    """The title bar under a pointer: the caption drags the window, the close button closes it."""
+
+    def test_dragging_the_caption_moves_and_the_close_button_closes(self):
+        expected = x11_window()
+        session = harness.Session(screen="1100x850x24")
+        self.addCleanup(session.stop)
+        session.start_display()
+        weston = WestonOnX11(session)
+        self.addCleanup(weston.stop)
+        session.proc = subprocess.Popen(
+            [session.program], env=dict(weston.env, QT_QPA_PLATFORM="wayland"),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        w = len(expected[0])
+        menu_h = len(expected) - MAIN_CLIENT_H
+        # The pointer is drawn into the picture: leave the board's right half out of the search.
+        rows = [row[:300] for row in expected[:menu_h + 200]]
+
+        def window_at():
+            self.assertIsNone(session.proc.poll(), "the program ended under Wayland")
+            return find(session.screenshot(), rows)
+        x, y = harness.wait_until(window_at, 20, 0.5, "the main window under Wayland")
+        shot = session.screenshot("wayland-by-hand.png")
+        # This weston has a keyboard: the window holds it and its caption is navy.
+        self.assertEqual(shot.pixel(x + 100, y - ABOVE + 6), NAVY)
+
+        def press(px, py):
+            # The pointer rests on the spot first, so that the press lands there.
+            session.run("xdotool", "mousemove", str(px), str(py))
+            time.sleep(0.3)
+            session.run("xdotool", "mousedown", "1")
+            time.sleep(0.3)
+
+        # Weston takes the pointer's focus when it enters weston's window: enter it afresh now
+        # that the program's window is up.
+        session.run("xdotool", "mousemove", "1090", "840")
+        time.sleep(0.3)
+        press(x + 200, y - 12)
+        for step in (10, 30, 50):
+            session.run("xdotool", "mousemove", str(x + 200 + step), str(y - 12 + step // 2))
+            time.sleep(0.1)
+        session.run("xdotool", "mouseup", "1")
+        start = (x, y)
+
+        def moved():
+            at = window_at()
+            return at if at != start else None
+        x, y = harness.wait_until(moved, 10, 0.3, "the window moved by its caption")
+        self.assertEqual((x - start[0], y - start[1]), (50, 25))
+        # Pressed, the close button sinks; released off it, nothing happens.
+        cx, cy = x + w - 18, y - ABOVE + 5
+        press(cx + 12, cy + 10)
+        pressed = session.screenshot()
+        self.assertEqual([pressed.pixel(cx, cy), pressed.pixel(cx + 1, cy + 1)], [BLACK, GREY])
+        session.run("xdotool", "mousemove", str(cx - 60), str(cy + 60), "mouseup", "1")
+        time.sleep(0.5)
+        self.assertIsNone(session.proc.poll(), "released off the button, the window closed")
+        self.assertEqual(session.screenshot().pixel(cx, cy), WHITE)
+        session.run("xdotool", "mousemove", str(cx + 12), str(cy + 10), "click", "1")
+        harness.wait_until(lambda: session.proc.poll() is not None, 10,
+                           what="the program to end by its close button")
 
 
 if __name__ == "__main__":
