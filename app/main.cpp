@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     pfm::PrepareScaling();
+    pfm::PrepareDecorations();
     // The game takes nothing from its command line. The toolkit would obey options there
     // (another platform, plugins from a folder named there, a style): it gets only our name.
     char fallbackName[] = "pentix";

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "Gdi.h"
 #include "StockGlyphs.h"
@@ -341,6 +343,21 @@ void PrepareScaling() {
         const std::string rounded = RoundScaleFactors(value);
         if (rounded != value) qputenv(name, QByteArray::fromStdString(rounded));
     }
+}
+
+void PrepareDecorations() {
+#ifdef PENTIX_DECORATION_DIR
+    // The plugin derives from classes laid out as one Qt release builds them.
+    if (qstrcmp(qVersion(), PENTIX_DECORATION_QT) != 0) return;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return;
+    const std::filesystem::path dir = program.parent_path() / PENTIX_DECORATION_DIR;
+    if (!std::filesystem::is_directory(dir / "wayland-decoration-client", error)) return;
+    QCoreApplication::addLibraryPath(QString::fromStdString(dir.lexically_normal().string()));
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION"))
+        qputenv("QT_WAYLAND_DECORATION", PENTIX_DECORATION_KEY);
+#endif
 }
 
 QPalette ClassicPalette() {

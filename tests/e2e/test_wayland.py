@@ -1,5 +1,6 @@
 """The real program under a Wayland compositor (weston, headless): its client area holds the same
-pixels as under X11, and the fixed-size window keeps its size."""
+pixels as under X11, the fixed-size window keeps its size, and its title bar is our classic one
+with no maximise button."""
 import glob
 import os
 import shutil
@@ -73,8 +74,17 @@ class Weston:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+_x11 = []
+
+
 def x11_window():
-    """The main window's pixels (menu bar and client area) under Xvfb, as rows."""
+    """The main window's pixels (menu bar and client area) under Xvfb, as rows (a fresh copy)."""
+    if not _x11:
+        _x11.append(_x11_window())
+    return [row[:] for row in _x11[0]]
+
+
+def _x11_window():
     with harness.Session() as s:
         time.sleep(0.5)
         x, y, w, h = s.geometry(s.main)
@@ -96,45 +106,179 @@ def find(shot, rows):
     return None
 
 
+FACE, WHITE, GREY, BLACK = (192, 192, 192), (255, 255, 255), (128, 128, 128), (0, 0, 0)
+NAVY = (0, 0, 128)
+# The title bar above the menu bar's top-left corner: a 3-pixel raised frame, an 18-pixel caption
+# and one face line; the buttons are 16 x 14, two pixels in from the caption's top and right.
+FRAME, ABOVE = 3, 22
+
+
 class Wayland(unittest.TestCase):
-    def test_the_client_area_matches_x11_and_the_size_stays_fixed(self):
-        require_wayland()
-        expected = x11_window()
-        h, w = len(expected), len(expected[0])
-        menu_h = h - MAIN_CLIENT_H
-        fx, fy, fw, fh = FOCUSED_BUTTON
-        masked = {(x, y + menu_h) for x in range(fx, fx + fw) for y in range(fy, fy + fh)}
-        for x, y in masked:
-            expected[y][x] = None
+    @classmethod
+    def setUpClass(cls):
+        cls.expected = x11_window()
         weston = Weston()
-        self.addCleanup(weston.stop)
+        cls.addClassCleanup(weston.stop)
         home = tempfile.mkdtemp(prefix="pentix-wayland-home-")
-        self.addCleanup(shutil.rmtree, home, True)
+        cls.addClassCleanup(shutil.rmtree, home, True)
         env = dict(weston.env, QT_QPA_PLATFORM="wayland", XDG_CONFIG_HOME=home, HOME=home,
                    TMPDIR=home)
-        env.pop("QT_QPA_PLATFORMTHEME", None)
+        for name in ("QT_QPA_PLATFORMTHEME", "QT_WAYLAND_DECORATION"):
+            env.pop(name, None)
         program = subprocess.Popen([os.environ["PENTIX_BIN"]], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        self.addCleanup(program.kill)
-
-        def shown():
-            self.assertIsNone(program.poll(), "the program ended under Wayland")
-            shot = weston.screenshot()
-            return (shot, find(shot, expected)) if shot else None
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.addClassCleanup(program.wait)
+        cls.addClassCleanup(program.kill)
+        h, w = len(cls.expected), len(cls.expected[0])
+        menu_h = h - MAIN_CLIENT_H
+        fx, fy, fw, fh = FOCUSED_BUTTON
+        # The client area's rows, less the focused button, to find the window with.
+        cls.unfocused = [row[:] for row in cls.expected]
+        for y in range(fy, fy + fh):
+            for x in range(fx, fx + fw):
+                cls.unfocused[y + menu_h][x] = None
 
         def located():
-            shot, where = shown()
+            if program.poll() is not None:
+                raise AssertionError("the program ended under Wayland")
+            shot = weston.screenshot()
+            where = find(shot, cls.unfocused) if shot else None
             return (shot, where) if where else None
-        shot, (x, y) = harness.wait_until(located, 20, 0.5, "the main window under Wayland")
+        cls.shot, (cls.x, cls.y) = harness.wait_until(located, 20, 0.5,
+                                                      "the main window under Wayland")
         weston.screenshot("wayland-main.png")
+
+    def test_the_client_area_matches_x11_and_the_size_stays_fixed(self):
+        shot, x, y, expected = self.shot, self.x, self.y, self.unfocused
+        h, w = len(expected), len(expected[0])
         differing = [(i, j) for j in range(h) for i in range(w)
                      if expected[j][i] is not None and shot.pixel(x + i, y + j) != expected[j][i]]
         self.assertEqual(differing[:5], [], f"{len(differing)} pixels differ from X11")
-        # Nothing beside the window's own area took the client's colours: right of it and
-        # below it lies the compositor's desktop, not a grown window.
-        self.assertNotEqual(shot.pixel(x + w + 4, y + h // 2), expected[h // 2][w - 1])
-        self.assertNotEqual(shot.pixel(x + w // 2, y + h + 5), expected[h - 1][w // 2])
+        # Nothing beyond the frame took the client's colours: right of it and below it lies the
+        # compositor's desktop, not a grown window.
+        self.assertNotEqual(shot.pixel(x + w + FRAME + 1, y + h // 2), expected[h // 2][w - 1])
+        self.assertNotEqual(shot.pixel(x + w // 2, y + h + FRAME + 2), expected[h - 1][w // 2])
+
+    def test_the_title_bar_is_classic_with_minimise_and_close_but_no_maximise(self):
+        shot, x, y = self.shot, self.x, self.y
+        w, h = len(self.expected[0]), len(self.expected)
+        left, top = x - FRAME, y - ABOVE  # the frame's outer top-left corner
+        right, bottom = x + w + FRAME - 1, y + h + FRAME - 1
+        px = shot.pixel
+        # The raised frame: face and white at the top left, black and grey at the bottom right.
+        self.assertEqual([px(left + 40, top), px(left + 40, top + 1), px(left, top + 60),
+                          px(left + 1, top + 60)], [FACE, WHITE, FACE, WHITE])
+        self.assertEqual([px(left + 40, bottom), px(left + 40, bottom - 1), px(right, top + 60),
+                          px(right - 1, top + 60)], [BLACK, GREY, BLACK, GREY])
+        caption = px(x + 100, top + 4)
+        # Headless weston has no keyboard, so the window is inactive; either caption colour passes.
+        self.assertIn(caption, (NAVY, GREY))
+        text = WHITE if caption == NAVY else FACE
+        title = {px(i, j) for i in range(x + 21, x + 70) for j in range(top + 6, top + 18)}
+        self.assertIn(text, title, "the title's text")
+        # The close button: a raised bevel right of a two-pixel gap, with a black cross.
+        cx, cy = x + w - 18, top + 5
+        self.assertEqual([px(cx, cy), px(cx + 1, cy + 1), px(cx + 15, cy + 13),
+                          px(cx + 14, cy + 12), px(cx + 4, cy + 3), px(cx + 11, cy + 3)],
+                         [WHITE, FACE, BLACK, GREY, BLACK, BLACK])
+        self.assertEqual([px(cx - 1, cy + 6), px(cx - 2, cy + 6)], [caption, caption])
+        # Minimise right beside the gap, where Qt's decoration would put maximise.
+        mx = cx - 2 - 16
+        self.assertEqual([px(mx, cy), px(mx + 15, cy + 13), px(mx + 5, cy + 9)],
+                         [WHITE, BLACK, BLACK])
+        # Left of minimise the caption is bare up to the title: no third button.
+        strip = {px(i, j) for i in range(mx - 60, mx) for j in range(cy, cy + 14)}
+        self.assertEqual(strip, {caption}, "a button left of minimise")
+
+
+class WestonOnX11:
+    """Weston as a window of an Xvfb display, so that xdotool's pointer reaches its clients."""
+
+    def __init__(self, session):
+        self.session = session
+        self.env = dict(session.env(), WAYLAND_DISPLAY="pentix-wayland-x11")
+        self.log = open(os.path.join(session.root, "weston.log"), "w")
+        self.proc = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", "--width=1024",
+             "--height=768", "--socket=" + self.env["WAYLAND_DISPLAY"], "--idle-time=0"],
+            env=self.env, stdout=self.log, stderr=subprocess.STDOUT, cwd=session.root)
+        harness.wait_until(
+            lambda: os.path.exists(os.path.join(session.runtime, self.env["WAYLAND_DISPLAY"])),
+            15, what="weston's socket")
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+
+class TitleBarByHand(unittest.TestCase):
+    """The title bar under a pointer: the caption drags the window, the close button closes it."""
+
+    def test_dragging_the_caption_moves_and_the_close_button_closes(self):
+        expected = x11_window()
+        session = harness.Session(screen="1100x850x24")
+        self.addCleanup(session.stop)
+        session.start_display()
+        weston = WestonOnX11(session)
+        self.addCleanup(weston.stop)
+        session.proc = subprocess.Popen(
+            [session.program], env=dict(weston.env, QT_QPA_PLATFORM="wayland"),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        w = len(expected[0])
+        menu_h = len(expected) - MAIN_CLIENT_H
+        # The pointer is drawn into the picture: leave the board's right half out of the search.
+        rows = [row[:300] for row in expected[:menu_h + 200]]
+
+        def window_at():
+            self.assertIsNone(session.proc.poll(), "the program ended under Wayland")
+            return find(session.screenshot(), rows)
+        x, y = harness.wait_until(window_at, 20, 0.5, "the main window under Wayland")
+        shot = session.screenshot("wayland-by-hand.png")
+        # This weston has a keyboard: the window holds it and its caption is navy.
+        self.assertEqual(shot.pixel(x + 100, y - ABOVE + 6), NAVY)
+
+        def press(px, py):
+            # The pointer rests on the spot first, so that the press lands there.
+            session.run("xdotool", "mousemove", str(px), str(py))
+            time.sleep(0.3)
+            session.run("xdotool", "mousedown", "1")
+            time.sleep(0.3)
+
+        # Weston takes the pointer's focus when it enters weston's window: enter it afresh now
+        # that the program's window is up.
+        session.run("xdotool", "mousemove", "1090", "840")
+        time.sleep(0.3)
+        press(x + 200, y - 12)
+        for step in (10, 30, 50):
+            session.run("xdotool", "mousemove", str(x + 200 + step), str(y - 12 + step // 2))
+            time.sleep(0.1)
+        session.run("xdotool", "mouseup", "1")
+        start = (x, y)
+
+        def moved():
+            at = window_at()
+            return at if at != start else None
+        x, y = harness.wait_until(moved, 10, 0.3, "the window moved by its caption")
+        self.assertEqual((x - start[0], y - start[1]), (50, 25))
+        # Pressed, the close button sinks; released off it, nothing happens.
+        cx, cy = x + w - 18, y - ABOVE + 5
+        press(cx + 12, cy + 10)
+        pressed = session.screenshot()
+        self.assertEqual([pressed.pixel(cx, cy), pressed.pixel(cx + 1, cy + 1)], [BLACK, GREY])
+        session.run("xdotool", "mousemove", str(cx - 60), str(cy + 60), "mouseup", "1")
+        time.sleep(0.5)
+        self.assertIsNone(session.proc.poll(), "released off the button, the window closed")
+        self.assertEqual(session.screenshot().pixel(cx, cy), WHITE)
+        session.run("xdotool", "mousemove", str(cx + 12), str(cy + 10), "click", "1")
+        harness.wait_until(lambda: session.proc.poll() is not None, 10,
+                           what="the program to end by its close button")
 
 
 if __name__ == "__main__":
+    require_wayland()
     harness.main()
