@@ -4,6 +4,7 @@ Tests drive it with xdotool and read pixels from screenshots of the root window.
 xdotool is missing the test exits with code 77, which ctest reports as skipped.
 """
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -102,14 +103,18 @@ class Session:
         self.stop()
         return False
 
-    def start_display(self, attempts=5):
-        # Now and then, with many tests starting and stopping displays on a loaded machine, the
-        # program could not connect to the display it was given: one that does not answer a
-        # client is replaced by another before the program starts.
-        for _ in range(attempts):
+    def start_display(self, attempts=10):
+        # Each display gets a number of its own drawn from a wide range, not the lowest free one:
+        # with many tests starting and stopping displays at once on a loaded machine, a program
+        # now and then could not connect to a low number that had just been freed and taken
+        # again. A number in use makes Xvfb exit; a display that does not answer is replaced.
+        numbers = random.Random(os.getpid() ^ time.monotonic_ns()).sample(range(100, 30000),
+                                                                          attempts)
+        for wanted in numbers:
             r, w = os.pipe()
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(w), "-screen", "0", self.screen, "-nolisten", "tcp"],
+                ["Xvfb", f":{wanted}", "-displayfd", str(w), "-screen", "0", self.screen,
+                 "-nolisten", "tcp"],
                 pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(w)
             number = b""
@@ -117,11 +122,12 @@ class Session:
                 while not number.endswith(b"\n"):
                     chunk = pipe.read(1)
                     if not chunk:
-                        raise RuntimeError("Xvfb did not start")
+                        break
                     number += chunk
-            self.display = ":" + number.decode().strip()
-            if self.display_answers():
-                return
+            if number.endswith(b"\n"):
+                self.display = ":" + number.decode().strip()
+                if self.display_answers():
+                    return
             self.xvfb.kill()
             self.xvfb.wait()
         raise RuntimeError(f"no display answered after {attempts} Xvfb starts")
