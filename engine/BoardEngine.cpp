@@ -6,48 +6,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include "LineTerm.h"
+
 namespace Engine {
 
 namespace {
 
 constexpr int kMaxCells = kMaxBoardSide * kMaxBoardSide;
-
-// R = Factor / 2^40 * Score rounded to the nearest integer, exactly: the product needs 57 bits,
-// and >> on a negative value rounds towards minus infinity.
-std::int32_t Discount(std::int32_t score, std::int64_t factor) {
-    return static_cast<std::int32_t>((score * factor + (std::int64_t{1} << 39)) >> 40);
-}
-
-// What one live line whose difference, from the evaluated side's point of view, is d adds; the
-// growing amounts advance as they are used.
-std::uint32_t LineTerm(int d, std::uint32_t& own3, std::uint32_t& own2, std::uint32_t& opp3) {
-    std::uint32_t term = 0;
-    switch (d) {
-        case 4:
-            return WeightOwn4;
-        case 3:
-            term = own3, own3 *= 2;
-            return term;
-        case 2:
-            term = own2, own2 *= 2;
-            return term;
-        case 1:
-            return WeightOwn1;
-        case 0:
-            return WeightEmpty;
-        case -1:
-            return WeightOpp1;
-        case -2:
-            return WeightOpp2;
-        case -3:
-            term = opp3, opp3 *= 3;
-            return term;
-        case -4:
-            return WeightOpp4;
-        default:
-            return 0;  // only on an occupied cell
-    }
-}
 
 bool Full(const TLineState& s) {
     return s.CompCount == 5 || s.HumanCount == 5;
@@ -268,7 +233,7 @@ typename TBoardEngine<TCell>::TMove TBoardEngine<TCell>::SearchMove(std::uint8_t
         std::int32_t s = v;
         if (Depth > 0) {
             const std::uint8_t deeper = static_cast<std::uint8_t>(Depth - 1);
-            s = v - Discount(SearchMove(deeper, !Computer).Score, factor);
+            s = v - DiscountReply(SearchMove(deeper, !Computer).Score, factor);
         }
         RemoveStone(cell, Computer);
         if (s > best.Score) best = {cell, s};

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "LineTerm.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -83,37 +85,6 @@ std::uint8_t kindTable[6][6];
 inline int KindOfLine(const TLineState& s) {
     if (s.CompCount <= 5 && s.HumanCount <= 5) return kindTable[s.CompCount][s.HumanCount];
     return KindOf(s.CompCount, s.HumanCount);
-}
-
-// What one live line whose difference, from the evaluated side's point of view, is d adds to
-// the value; the growing amounts advance as they are used.
-std::uint32_t LineTerm(int d, std::uint32_t& own3, std::uint32_t& own2, std::uint32_t& opp3) {
-    std::uint32_t term = 0;
-    switch (d) {
-        case 4:
-            return WeightOwn4;
-        case 3:
-            term = own3, own3 *= 2;
-            return term;
-        case 2:
-            term = own2, own2 *= 2;
-            return term;
-        case 1:
-            return WeightOwn1;
-        case 0:
-            return WeightEmpty;
-        case -1:
-            return WeightOpp1;
-        case -2:
-            return WeightOpp2;
-        case -3:
-            term = opp3, opp3 *= 3;
-            return term;
-        case -4:
-            return WeightOpp4;
-        default:
-            return 0;  // only on an occupied cell
-    }
 }
 
 void BuildTables() {
