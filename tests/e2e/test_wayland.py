@@ -28,6 +28,16 @@ def require_wayland():
         sys.exit(harness.SKIP)
 
 
+def stop_weston(weston):
+    weston.proc.terminate()
+    try:
+        weston.proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        weston.proc.kill()
+        weston.proc.wait()
+    weston.log.close()
+
+
 class Weston:
     """A headless weston with its own runtime folder; screenshot() reads its whole output."""
 
@@ -64,13 +74,7 @@ class Weston:
         return harness.Image.from_ppm(raw)
 
     def stop(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-        self.log.close()
+        stop_weston(self)
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -207,13 +211,7 @@ class WestonOnX11:
             15, what="weston's socket")
 
     def stop(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-        self.log.close()
+        stop_weston(self)
 
 
 class TitleBarByHand(unittest.TestCase):
