@@ -4,7 +4,6 @@ Tests drive it with xdotool and read pixels from screenshots of the root window.
 xdotool is missing the test exits with code 77, which ctest reports as skipped.
 """
 import os
-import random
 import shutil
 import signal
 import subprocess
@@ -103,45 +102,24 @@ class Session:
         self.stop()
         return False
 
-    def start_display(self, attempts=10):
-        # Each display gets a number of its own drawn from a wide range, not the lowest free one:
-        # with many tests starting and stopping displays at once on a loaded machine, a program
-        # now and then could not connect to a low number that had just been freed and taken
-        # again. A number in use makes Xvfb exit; a display that does not answer is replaced.
-        numbers = random.Random(os.getpid() ^ time.monotonic_ns()).sample(range(100, 30000),
-                                                                          attempts)
-        for wanted in numbers:
-            r, w = os.pipe()
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", f":{wanted}", "-displayfd", str(w), "-screen", "0", self.screen,
-                 "-nolisten", "tcp"],
-                pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(w)
-            number = b""
-            with os.fdopen(r, "rb") as pipe:
-                while not number.endswith(b"\n"):
-                    chunk = pipe.read(1)
-                    if not chunk:
-                        break
-                    number += chunk
-            if number.endswith(b"\n"):
-                self.display = ":" + number.decode().strip()
-                if self.display_answers():
-                    return
-            self.xvfb.kill()
-            self.xvfb.wait()
-        raise RuntimeError(f"no display answered after {attempts} Xvfb starts")
-
-    def display_answers(self, timeout=5.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            probe = subprocess.run(["xdotool", "getdisplaygeometry"],
-                                   env={**os.environ, "DISPLAY": self.display},
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if probe.returncode == 0:
-                return True
-            time.sleep(0.1)
-        return False
+    def start_display(self):
+        # -noreset: by default the server resets whenever its last client leaves, and a client
+        # that connects during the reset is refused. The polling xdotool calls come and go while
+        # the program starts, so without it the program now and then could not connect.
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", self.screen, "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        with os.fdopen(r, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.display = ":" + number.decode().strip()
 
     def env(self):
         env = dict(os.environ)
