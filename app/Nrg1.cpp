@@ -277,12 +277,14 @@ bool TForm1::AnnounceEnd(std::uint8_t state) {
 void TForm1::Undo1Click(TObject*) {
     if (!GameActive) return;
     if (MoveCount > 1) {
+        // The one step that can fail (a list without lines) goes first, so that a failure leaves
+        // the engine, the history and the list as they were.
+        Memo1->Lines()->Delete(Memo1->Lines()->Count() - 1);
         Engine::RemoveStone(Moves[MoveCount], true);
         --MoveCount;
         Engine::RemoveStone(Moves[MoveCount], false);
         --MoveCount;
         --MoveNo;
-        Memo1->Lines()->Delete(Memo1->Lines()->Count() - 1);
         FullRepaint();
     }
     UnDo1->SetEnabled(MoveCount > 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine.h"
+#include "Errors.h"
 #include "TestHooks.h"
 #include "TrafLite.h"
 #include "Unit3.h"
@@ -123,6 +124,33 @@ TEST_F(Game, PersonOpensThenTakesBack) {
     EXPECT_FALSE(F().UnDo1->Enabled());
     EXPECT_TRUE(seen.boxes.empty());
     EXPECT_TRUE(seen.forms.empty());
+}
+
+// Taking back with a move list that lost its lines fails before anything changed: the engine,
+// the history, the counter and the board on screen still agree.
+TEST_F(Game, TakingBackWithAnEmptiedListChangesNothing) {
+    Create();
+    Announcements seen;
+    Press(119);
+    ASSERT_EQ(F().MoveCount, 2);
+    const std::uint8_t reply = F().Moves[2];
+    const auto board = Engine::Board;
+    F().Memo1->Lines()->Clear();
+    try {
+        F().Undo1Click(nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const pfm::EPlatformError& e) {
+        EXPECT_STREQ(e.what(), "List index out of bounds (-1)");
+    }
+    EXPECT_EQ(Engine::Board, board);
+    EXPECT_EQ(F().MoveCount, 2);
+    EXPECT_EQ(MoveNo, 2);
+    EXPECT_TRUE(F().UnDo1->Enabled());
+    EXPECT_TRUE(GameActive);
+    EXPECT_EQ(StoneAt(119), kTeal);
+    EXPECT_EQ(StoneAt(reply), kBlack);
+    Press(119);  // still occupied: ignored
+    EXPECT_EQ(F().MoveCount, 2);
 }
 
 TEST_F(Game, ComputerOpensThenTakesBack) {
