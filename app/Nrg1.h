@@ -81,6 +81,9 @@ class TForm1 : public TForm {
 
   private:
     bool PaintingBoard = false;
+    // While the end of a game is announced: the game it announces is not over yet, and nothing
+    // may start, take back or play in it until the announcement has closed.
+    bool Announcing = false;
     void FullRepaint();
     void ComputerReply();
     // For a GameState code that names an end: announces it (the message box for an equal game,

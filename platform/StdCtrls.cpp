@@ -42,8 +42,9 @@ TButton::TButton(TComponent* AOwner, QPushButton* button) : TWinControl(AOwner, 
 
 void TButton::Connect() {
     QPushButton* button = Button();
-    QObject::connect(button, &QPushButton::clicked, button,
-                     [this] { RunGuarded([this] { Click(); }); });
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (pfm::Reachable(Button())) RunGuarded([this] { Click(); });
+    });
 }
 
 QPushButton* TButton::Button() const {
@@ -483,8 +484,9 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new RadioWi
     Radio()->setAutoExclusive(false);
     ControlAccess::W(this).clickFocus = true;
     SetTabStop(false);
-    QObject::connect(Radio(), &QRadioButton::clicked, Radio(),
-                     [this] { RunGuarded([this] { SetChecked(true); }); });
+    QObject::connect(Radio(), &QRadioButton::clicked, Radio(), [this] {
+        if (pfm::Reachable(Radio())) RunGuarded([this] { SetChecked(true); });
+    });
     SetBounds(0, 0, 113, 17);
 }
 

@@ -271,6 +271,30 @@ TEST_F(Game, ComputerCompletesFive) {
 }
 
 // Every line dead right after the person's move: the equal-game box, and no reply.
+// While the computer's five is announced, nothing acts on the game that is ending: a take-back
+// would leave "Game over" with no five on the board, a new game one that cannot be played.
+TEST_F(Game, NothingActsOnAGameWhileItsEndIsAnnounced) {
+    Create();
+    Pairs({{0, 83}, {15, 84}, {240, 85}, {255, 86}});
+    Announcements seen;
+    seen.onForm = [&](TForm&) {
+        F().Undo1Click(nullptr);
+        F().New1Click(nullptr);
+        Press(50);
+    };
+    Press(120);
+    ASSERT_EQ(seen.forms.size(), 1u);
+    EXPECT_EQ(F().MoveCount, 10);
+    EXPECT_EQ(Engine::GameState(), Engine::kComputerFive);
+    EXPECT_EQ(Engine::Board[50], Engine::kEmptyCell);
+    EXPECT_EQ(Lines().size(), 5u);
+    EXPECT_FALSE(GameActive);
+    EXPECT_EQ(F().TL1->ActiveLight(), alYellow);
+    F().New1Click(nullptr);  // once it has closed, a new game starts
+    EXPECT_TRUE(GameActive);
+    EXPECT_EQ(Stones(), 0);
+}
+
 TEST_F(Game, EqualRightAfterThePersonsMove) {
     Create();
     // A constructed position (only the engine's board matters): the pattern with cell 2 empty
