@@ -75,6 +75,35 @@ class FormWindow : public QDialog {
     TForm* form_;
 };
 
+// Ends the menu bar's keyboard mode (after a tap of Alt, or Escape out of a menu, the bar keeps
+// the keyboard with its first item lit) at a press anywhere else in its window, as a classic
+// menu does; the keyboard goes back to the control that had it.
+class MenuModeEnder : public QObject {
+  public:
+    explicit MenuModeEnder(QMenuBar* bar) : QObject(bar), bar_(bar) {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && now != bar_ && now->window() == bar_->window()) last_ = now;
+        });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress || !bar_->hasFocus()) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w == bar_ || w->window() != bar_->window() || bar_->isAncestorOf(w)) return false;
+        if (last_)
+            last_->setFocus(Qt::OtherFocusReason);
+        else
+            bar_->clearFocus();
+        return false;
+    }
+
+  private:
+    QMenuBar* bar_;
+    QPointer<QWidget> last_;
+};
+
 // Depth-first search of the form's controls.
 template <class F>
 TControl* FindControl(TWinControl* root, F&& match) {
@@ -375,6 +404,7 @@ void TForm::SetMenu(TMainMenu* menu) {
         if (!f_->bar) {
             f_->bar = new QMenuBar(f_->window);
             f_->bar->setNativeMenuBar(false);
+            new MenuModeEnder(f_->bar);
         }
         TMenuItem* root = menu->Items();
         root->impl_->bar = f_->bar;

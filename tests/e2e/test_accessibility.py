@@ -292,6 +292,68 @@ class Accessibility(unittest.TestCase):
         self.assert_all_named(about)
         self.keys("Return")
 
+    def play_first_pair(self):
+        """Plays H8 by keys and waits for the reply; returns the move list and the line."""
+        memo = find(self.window, "text", "Move list")
+        self.keys("Tab", "Tab", "Return")  # to the board, whose cursor starts on H8
+        line = wait_until(lambda: self.reply_line(memo, 1), what="the computer's reply")
+        return memo, line
+
+    def press(self, acc):
+        action = acc.queryAction()
+        names = [action.getName(i).lower() for i in range(action.nActions)]
+        self.assertIn("press", names, f"{acc.name}: {names}")
+        action.doAction(names.index("press"))
+        self.bus.pump(0.3)
+
+    def test_the_move_list_cannot_be_edited(self):
+        self.start()
+        memo, line = self.play_first_pair()
+        board = self.board()
+        reply = line.split("\t")[1]
+        self.assertNotIn("EditableText", memo.get_interfaces())
+        with self.assertRaises(NotImplementedError):
+            memo.queryEditableText()
+        # Called anyway, as a client that does not ask first would.
+        from gi.repository import Atspi
+        for edit in (lambda: Atspi.EditableText.set_text_contents(memo, ""),
+                     lambda: Atspi.EditableText.delete_text(memo, 0, 5)):
+            try:
+                edit()
+            except Exception:
+                pass
+        self.bus.pump()
+        self.assertEqual(memo.queryText().getText(0, -1), line + "\n")
+        # The take-back still finds its line, and the board agrees with the list.
+        self.s.key(self.s.main, "alt+BackSpace")
+        wait_until(lambda: memo.queryText().getText(0, -1) == "", what="the line taken back")
+        wait_until(lambda: board.getChildAtIndex(7 * 16 + 7).name == "H8, empty",
+                   what="H8 empty again")
+        cell = (int(reply[1:]) - 1) * 16 + ord(reply[0]) - 65
+        self.assertEqual(board.getChildAtIndex(cell).name, reply + ", empty")
+
+    def test_presses_behind_a_modal_dialog_are_refused(self):
+        self.start()
+        memo, line = self.play_first_pair()
+        board = self.board()
+        new_game = find(self.window, "push button", "New game")
+        commands = [find(self.window, "menu item", name) for name in ("New", "UnDo", "Exit")]
+        self.keys("alt+a")
+        about = find(self.app, "dialog", "About")
+        for acc in (new_game, *commands):
+            self.press(acc)
+        self.assertEqual(memo.queryText().getText(0, -1), line + "\n")
+        self.assertEqual(board.getChildAtIndex(7 * 16 + 7).name, "H8, your stone")
+        self.assertTrue(self.s.windows("^About$"), "the about box went")
+        self.assertIsNone(self.s.proc.poll(), "the program ended")
+        self.press(find(about, "push button", "OK"))
+        for win in self.s.windows("^About$"):
+            self.s.wait_gone(win)
+        # With the dialog gone the same press acts.
+        self.press(new_game)
+        wait_until(lambda: memo.queryText().getText(0, -1) == "", what="a new game")
+        self.assertEqual(board.getChildAtIndex(7 * 16 + 7).name, "H8, empty")
+
     def focus_names(self, start):
         return [e[2] for e in self.bus.events[start:]
                 if e[0].startswith("object:state-changed:focused")]
