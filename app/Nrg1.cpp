@@ -124,7 +124,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     MainMenu1->Items()->Add(Game1);
     MainMenu1->Items()->Add(About1);
     SetMenu(MainMenu1);
-    SetClientSize(581, 368);
+    SetClientSize(kClientWidth, kClientHeight);
 
     BoardArea = new TAccessibleArea(this);
     BoardArea->SetName("BoardArea");

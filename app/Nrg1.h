@@ -21,6 +21,7 @@ class TForm1 : public TForm {
   public:
     explicit TForm1(TComponent* Owner);
     ~TForm1() override;
+    static constexpr int kClientWidth = 581, kClientHeight = 368;
 
     TPaintBox* PaintBox1;
     TImage* Image1;  // the computer's stone, never shown
