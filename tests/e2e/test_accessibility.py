@@ -306,6 +306,13 @@ class Accessibility(unittest.TestCase):
         action.doAction(names.index("press"))
         self.bus.pump(0.3)
 
+    def corner(self):
+        """The pixels of the top left of the main window's client area, where the Game menu
+        would drop down."""
+        shot = self.s.screenshot()
+        cx, cy = self.s.client_origin(self.s.main, 368)
+        return [shot.pixel(cx + x, cy + y) for x in range(0, 150, 3) for y in range(0, 60, 3)]
+
     def test_the_move_list_cannot_be_edited(self):
         self.start()
         memo, line = self.play_first_pair()
@@ -342,6 +349,13 @@ class Accessibility(unittest.TestCase):
         about = find(self.app, "dialog", "About")
         for acc in (new_game, *commands):
             self.press(acc)
+        # Nor does the Game menu open over the dialog.
+        game = find(self.window, "menu item", "Game")
+        before = self.corner()
+        action = game.queryAction()
+        action.doAction([action.getName(i) for i in range(action.nActions)].index("ShowMenu"))
+        self.bus.pump(0.3)
+        self.assertEqual(self.corner(), before, "the Game menu opened")
         self.assertEqual(memo.queryText().getText(0, -1), line + "\n")
         self.assertEqual(board.getChildAtIndex(7 * 16 + 7).name, "H8, your stone")
         self.assertTrue(self.s.windows("^About$"), "the about box went")
