@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -38,9 +39,16 @@ def enter_bus():
         skip("dbus-run-session (package dbus) is missing")
     if not os.path.exists(LAUNCHER):
         skip("at-spi-bus-launcher (package at-spi2-core) is missing")
-    env = dict(os.environ, PENTIX_A11Y_BUS="1")
-    sys.exit(subprocess.run(["dbus-run-session", "--", python, os.path.abspath(__file__)],
-                            env=env).returncode)
+    # The accessibility bus's socket goes in the runtime folder (else in ~/.cache): one of our
+    # own, or a run beside ours would take over the path and our programs would join its bus.
+    runtime = tempfile.mkdtemp(prefix="pentix-a11y-")
+    env = dict(os.environ, PENTIX_A11Y_BUS="1", XDG_RUNTIME_DIR=runtime)
+    try:
+        code = subprocess.run(["dbus-run-session", "--", python, os.path.abspath(__file__)],
+                              env=env).returncode
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+    sys.exit(code)
 
 
 enter_bus()
