@@ -124,7 +124,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     MainMenu1->Items()->Add(Game1);
     MainMenu1->Items()->Add(About1);
     SetMenu(MainMenu1);
-    SetClientSize(581, 368);
+    SetClientSize(kClientWidth, kClientHeight);
 
     BoardArea = new TAccessibleArea(this);
     BoardArea->SetName("BoardArea");
@@ -204,6 +204,7 @@ void TForm1::StartGame() {
 }
 
 void TForm1::New1Click(TObject*) {
+    if (Announcing) return;
     Memo1->Lines()->Clear();
     Moves.fill(0);
     MoveCount = 0;
@@ -211,7 +212,7 @@ void TForm1::New1Click(TObject*) {
 }
 
 void TForm1::PaintBox1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-    if (!GameActive || Button != mbLeft) return;
+    if (!GameActive || Announcing || Button != mbLeft) return;
     const std::uint8_t cell = CellAt(X, Y);
     if (Engine::Board[cell] != Engine::kEmptyCell) return;
 
@@ -250,9 +251,13 @@ void TForm1::ComputerReply() {
 }
 
 bool TForm1::AnnounceEnd(std::uint8_t state) {
+    if (state == Engine::kGameGoesOn) return false;
+    struct Announcement {
+        bool& flag;
+        ~Announcement() { flag = false; }
+    } announcement{Announcing};
+    Announcing = true;
     switch (state) {
-        case Engine::kGameGoesOn:
-            return false;
         case Engine::kAllLinesDead:
             Application->MessageBox(kEqualGameText, kGameStatusCaption, MB_OK);
             break;
@@ -275,14 +280,16 @@ bool TForm1::AnnounceEnd(std::uint8_t state) {
 }
 
 void TForm1::Undo1Click(TObject*) {
-    if (!GameActive) return;
+    if (!GameActive || Announcing) return;
     if (MoveCount > 1) {
+        // The one step that can fail (a list without lines) goes first, so that a failure leaves
+        // the engine, the history and the list as they were.
+        Memo1->Lines()->Delete(Memo1->Lines()->Count() - 1);
         Engine::RemoveStone(Moves[MoveCount], true);
         --MoveCount;
         Engine::RemoveStone(Moves[MoveCount], false);
         --MoveCount;
         --MoveNo;
-        Memo1->Lines()->Delete(Memo1->Lines()->Count() - 1);
         FullRepaint();
     }
     UnDo1->SetEnabled(MoveCount > 1);

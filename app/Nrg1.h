@@ -21,6 +21,7 @@ class TForm1 : public TForm {
   public:
     explicit TForm1(TComponent* Owner);
     ~TForm1() override;
+    static constexpr int kClientWidth = 581, kClientHeight = 368;
 
     TPaintBox* PaintBox1;
     TImage* Image1;  // the computer's stone, never shown
@@ -81,6 +82,9 @@ class TForm1 : public TForm {
 
   private:
     bool PaintingBoard = false;
+    // While the end of a game is announced: the game it announces is not over yet, and nothing
+    // may start, take back or play in it until the announcement has closed.
+    bool Announcing = false;
     void FullRepaint();
     void ComputerReply();
     // For a GameState code that names an end: announces it (the message box for an equal game,

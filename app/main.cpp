@@ -1,5 +1,6 @@
 // The program entry: the title, the main window, the message loop.
 #include <QApplication>
+#include <memory>
 
 #include "ClassicStyle.h"
 #include "Forms.h"
@@ -14,8 +15,17 @@ int main(int argc, char** argv) {
     char fallbackName[] = "pentix";
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     int qtArgc = 1;
-    QApplication app(qtArgc, qtArgv);
+    auto app = std::make_unique<QApplication>(qtArgc, qtArgv);
     pfm::UseClassicLook();
+    // The main window has a fixed size in pixels. Where the screen's scale would push it past
+    // the screen's edges, start over with the largest scale at which it fits.
+    const int scale = pfm::FittingScale(TForm1::kClientWidth, TForm1::kClientHeight, true);
+    if (scale != pfm::CurrentScale()) {
+        app.reset();
+        const pfm::ScopedScale fitting(scale);
+        app = std::make_unique<QApplication>(qtArgc, qtArgv);
+        pfm::UseClassicLook();
+    }
     Application->SetTitle("Pentix");
     Application->SetIcon(QIcon(QString::fromLatin1(ResourcePaths::Icon)));
     Application->CreateForm(Form1);

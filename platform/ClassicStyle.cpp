@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
@@ -342,6 +343,47 @@ void PrepareScaling() {
         const std::string value = qgetenv(name).toStdString();
         const std::string rounded = RoundScaleFactors(value);
         if (rounded != value) qputenv(name, QByteArray::fromStdString(rounded));
+    }
+}
+
+int CurrentScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? std::max(1, int(std::lround(screen->devicePixelRatio()))) : 1;
+}
+
+int FittingScale(int clientWidth, int clientHeight, bool withMenuBar) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return 1;
+    int height = clientHeight;
+    if (withMenuBar) {
+        QMenuBar bar;
+        bar.addAction(QStringLiteral("&Game"));
+        height += bar.sizeHint().height();
+    }
+    const qreal ratio = screen->devicePixelRatio();
+    const QRect area = screen->availableGeometry();
+    const double areaWidth = area.width() * ratio, areaHeight = area.height() * ratio;
+    for (int scale = CurrentScale(); scale > 1; --scale)
+        if (clientWidth * scale <= areaWidth && height * scale <= areaHeight) return scale;
+    return 1;
+}
+
+ScopedScale::ScopedScale(int scale) {
+    for (const char* name : kNames) {
+        saved_.emplace_back(qEnvironmentVariableIsSet(name), qgetenv(name));
+    }
+    // Qt's own factors (from the screen's resolution or per screen) off, the global one exact.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(std::max(1, scale)));
+}
+
+ScopedScale::~ScopedScale() {
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+        if (saved_[i].first)
+            qputenv(kNames[i], saved_[i].second);
+        else
+            qunsetenv(kNames[i]);
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The one look of the standard controls: the classic raised and sunken 3-D manner, chosen by the
 // program, never by the desktop's style, palette, fonts or icon theme.
+#include <QByteArray>
 #include <QFont>
 #include <QPalette>
 #include <QProxyStyle>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Qt's built-in "Windows" style with the classic bevels, focus marks, flat menu bar and our own
 // stock glyphs. Every colour comes from the widget's palette, which UseClassicLook makes the
@@ -37,6 +40,28 @@ namespace pfm {
 // each pixel of the program's surfaces covers the same number of screen pixels. Scale factors
 // forced through Qt's environment variables are rounded the same way (1.5 gives 2).
 void PrepareScaling();
+// With the QApplication running: the whole factor of the primary screen's pixels (1 or more).
+int CurrentScale();
+// With the QApplication running and the classic look set: the largest whole factor, not above
+// CurrentScale(), at which a fixed window of clientWidth x clientHeight pixels (with a menu bar
+// of the classic look above them) fits the primary screen's available area; 1 where none fits.
+// The window's frame is not counted: it is the window manager's and unknown before showing.
+int FittingScale(int clientWidth, int clientHeight, bool withMenuBar);
+// While it lives, the environment makes a new QApplication scale every screen by exactly
+// `scale`; the variables it changes go back to what they were when it goes, so that programs
+// started later (the web browser) see the user's own.
+class ScopedScale {
+  public:
+    explicit ScopedScale(int scale);
+    ~ScopedScale();
+    ScopedScale(const ScopedScale&) = delete;
+    ScopedScale& operator=(const ScopedScale&) = delete;
+
+  private:
+    static constexpr const char* kNames[] = {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCREEN_SCALE_FACTORS",
+                                             "QT_SCALE_FACTOR"};
+    std::vector<std::pair<bool, QByteArray>> saved_;
+};
 // Before the QApplication exists: under a Wayland compositor that leaves title bars to the
 // program, its windows get our classic title bar (no maximise on a fixed-size window) instead
 // of Qt's. A title bar the user chose through QT_WAYLAND_DECORATION stays; where our plugin is

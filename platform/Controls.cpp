@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -818,4 +819,12 @@ TCustomForm* GetParentForm(TControl* control) {
         control = control->Parent();
     }
     return nullptr;
+}
+
+bool pfm::Reachable(const QWidget* widget) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!widget || !modal) return true;
+    for (const QWidget* w = widget->window(); w; w = w->parentWidget())
+        if (w == modal) return true;
+    return false;
 }

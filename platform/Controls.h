@@ -291,3 +291,10 @@ class TCustomForm : public TWinControl {
 
 // The form that holds the control (itself for a form), or nullptr.
 TCustomForm* GetParentForm(TControl* control);
+
+namespace pfm {
+// False while a modal window is up that `widget`'s window does not belong to (the modal window
+// itself, or one of its own windows): the mouse and the keyboard cannot reach the widget then,
+// and actions from elsewhere (an accessibility client pressing a button) must not either.
+bool Reachable(const QWidget* widget);
+}  // namespace pfm

@@ -75,6 +75,43 @@ class FormWindow : public QDialog {
     TForm* form_;
 };
 
+// What a classic menu bar does and Qt's does not. A press anywhere else in its window ends its
+// keyboard mode (after a tap of Alt, or Escape out of a menu, the bar keeps the keyboard with
+// its first item lit), and the keyboard goes back to the control that had it. While a modal
+// window blocks its window, its menus do not open, not even for an accessibility client.
+class MenuBarGuard : public QObject {
+  public:
+    explicit MenuBarGuard(QMenuBar* bar) : QObject(bar), bar_(bar) {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && now != bar_ && now->window() == bar_->window()) last_ = now;
+        });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && !pfm::Reachable(bar_)) {
+            // Greying the menus instead would grey the bar behind every dialog.
+            for (QAction* action : bar_->actions())
+                if (action->menu() && action->menu() == watched)
+                    QTimer::singleShot(0, action->menu(), &QMenu::close);
+            return false;
+        }
+        if (e->type() != QEvent::MouseButtonPress || !bar_->hasFocus()) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w == bar_ || w->window() != bar_->window() || bar_->isAncestorOf(w)) return false;
+        if (last_)
+            last_->setFocus(Qt::OtherFocusReason);
+        else
+            bar_->clearFocus();
+        return false;
+    }
+
+  private:
+    QMenuBar* bar_;
+    QPointer<QWidget> last_;
+};
+
 // Depth-first search of the form's controls.
 template <class F>
 TControl* FindControl(TWinControl* root, F&& match) {
@@ -375,6 +412,7 @@ void TForm::SetMenu(TMainMenu* menu) {
         if (!f_->bar) {
             f_->bar = new QMenuBar(f_->window);
             f_->bar->setNativeMenuBar(false);
+            new MenuBarGuard(f_->bar);
         }
         TMenuItem* root = menu->Items();
         root->impl_->bar = f_->bar;

@@ -78,8 +78,9 @@ QKeySequence ShortCutToKeySequence(TShortCut shortCut) {
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {
     impl_->action = new QAction();
-    QObject::connect(impl_->action, &QAction::triggered, impl_->action,
-                     [this] { RunGuarded([this] { Click(); }); });
+    QObject::connect(impl_->action, &QAction::triggered, impl_->action, [this] {
+        if (pfm::Reachable(Bar())) RunGuarded([this] { Click(); });
+    });
 }
 
 TMenuItem::~TMenuItem() {
@@ -158,6 +159,13 @@ TMenuItem* TMenuItem::Items(int index) const {
 
 void TMenuItem::Click() {
     if (OnClick) OnClick(this);
+}
+
+// The bar that shows the item's menu, nullptr while the menu belongs to no form.
+QWidget* TMenuItem::Bar() const {
+    const TMenuItem* root = this;
+    while (root->parent_) root = root->parent_;
+    return root->impl_->bar.data();
 }
 
 QAction* TMenuItem::Action() const {

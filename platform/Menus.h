@@ -11,6 +11,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 // A shortcut as the class library stores it: virtual-key code + scShift/scCtrl/scAlt
 // (121 = F10, 32776 = Alt+Backspace).
@@ -58,6 +59,7 @@ class TMenuItem : public TComponent {
     friend class TMainMenu;
     friend class TForm;
     void AttachChild(int index, TMenuItem* item);
+    QWidget* Bar() const;
     std::string caption_;
     TShortCut shortCut_ = 0;
     bool enabled_ = true, visible_ = true;

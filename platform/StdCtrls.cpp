@@ -1,5 +1,7 @@
 #include "StdCtrls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -40,8 +42,9 @@ TButton::TButton(TComponent* AOwner, QPushButton* button) : TWinControl(AOwner, 
 
 void TButton::Connect() {
     QPushButton* button = Button();
-    QObject::connect(button, &QPushButton::clicked, button,
-                     [this] { RunGuarded([this] { Click(); }); });
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (pfm::Reachable(Button())) RunGuarded([this] { Click(); });
+    });
 }
 
 QPushButton* TButton::Button() const {
@@ -68,6 +71,139 @@ void TButton::TextChanged() {
 
 // ---------------------------------------------------------------------------------------------
 // TMemo
+
+namespace {
+
+// The memo's widget, known by its class to the accessibility factory below.
+class MemoWidget : public QPlainTextEdit {};
+
+// What screen readers get of a memo: its text to read, and an editable-text interface only while
+// the memo is not read-only. Qt's own interface edits a read-only text box on request (an
+// assistive client could empty the move list), so a memo never uses it.
+class MemoAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface {
+  public:
+    explicit MemoAccessible(MemoWidget* w) : QAccessibleWidget(w, QAccessible::EditableText) {}
+
+    QPlainTextEdit* Edit() const { return static_cast<QPlainTextEdit*>(widget()); }
+    bool ReadOnly() const { return Edit()->isReadOnly(); }
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (t == QAccessible::EditableTextInterface)
+            return ReadOnly() ? nullptr : static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return Edit()->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (t == QAccessible::Value && !ReadOnly()) Edit()->setPlainText(text);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.multiLine = true;
+        s.readOnly = ReadOnly();
+        s.editable = !ReadOnly();
+        s.selectableText = true;
+        return s;
+    }
+
+    // QAccessibleTextInterface: offsets count the characters of the plain text, one for each
+    // line break.
+    void selection(int index, int* start, int* end) const override {
+        const QTextCursor c = Edit()->textCursor();
+        *start = *end = 0;
+        if (index != 0 || !c.hasSelection()) return;
+        *start = c.selectionStart();
+        *end = c.selectionEnd();
+    }
+    int selectionCount() const override { return Edit()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index != 0) return;
+        QTextCursor c = Edit()->textCursor();
+        c.clearSelection();
+        Edit()->setTextCursor(c);
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index != 0) return;
+        QTextCursor c = Cursor(start);
+        c.setPosition(Clamp(end), QTextCursor::KeepAnchor);
+        Edit()->setTextCursor(c);
+    }
+    int cursorPosition() const override { return Edit()->textCursor().position(); }
+    void setCursorPosition(int position) override { Edit()->setTextCursor(Cursor(position)); }
+    QString text(int start, int end) const override {
+        if (end < 0) end = characterCount();
+        start = Clamp(start);
+        end = Clamp(end);
+        return end > start ? Edit()->toPlainText().mid(start, end - start) : QString();
+    }
+    int characterCount() const override {
+        return std::max(0, Edit()->document()->characterCount() - 1);
+    }
+    QRect characterRect(int offset) const override {
+        const QTextCursor c = Cursor(offset);
+        QRect r = Edit()->cursorRect(c);
+        const QString ch = text(offset, offset + 1);
+        r.setWidth(ch.isEmpty() || ch == "\n" ? 1 : Edit()->fontMetrics().horizontalAdvance(ch));
+        return QRect(Edit()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint p = Edit()->viewport()->mapFromGlobal(point);
+        if (!Edit()->viewport()->rect().contains(p)) return -1;
+        return Edit()->cursorForPosition(p).position();
+    }
+    void scrollToSubstring(int start, int) override {
+        const QTextCursor keep = Edit()->textCursor();
+        Edit()->setTextCursor(Cursor(start));
+        Edit()->ensureCursorVisible();
+        Edit()->setTextCursor(keep);
+    }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        (void)offset;
+        return QString();
+    }
+
+    // QAccessibleEditableTextInterface, offered only while the memo is editable.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override {
+        if (ReadOnly()) return;
+        QTextCursor c = Cursor(start);
+        c.setPosition(Clamp(end), QTextCursor::KeepAnchor);
+        c.insertText(text);
+    }
+
+  private:
+    int Clamp(int offset) const { return std::clamp(offset, 0, characterCount()); }
+    QTextCursor Cursor(int offset) const {
+        QTextCursor c(Edit()->document());
+        c.setPosition(Clamp(offset));
+        return c;
+    }
+};
+
+QAccessibleInterface* MemoFactory(const QString&, QObject* object) {
+    if (auto* memo = dynamic_cast<MemoWidget*>(object)) return new MemoAccessible(memo);
+    return nullptr;
+}
+
+MemoWidget* NewMemoWidget() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&MemoFactory);
+        return true;
+    }();
+    (void)installed;
+    return new MemoWidget;
+}
+
+}  // namespace
 
 // The memo's text as lines: every line ends with a line break, the way lines added to an
 // empty memo leave it; a missing final break still ends the last line.
@@ -144,7 +280,7 @@ class TMemo::MemoLines : public TStrings {
 };
 
 TMemo::TMemo(TComponent* AOwner)
-    : TWinControl(AOwner, new QPlainTextEdit), lines_(std::make_unique<MemoLines>(this)) {
+    : TWinControl(AOwner, NewMemoWidget()), lines_(std::make_unique<MemoLines>(this)) {
     ControlAccess::W(this).clickFocus = true;
     SetTabStop(true);
     SetScrollBars(ssNone);
@@ -348,8 +484,9 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new RadioWi
     Radio()->setAutoExclusive(false);
     ControlAccess::W(this).clickFocus = true;
     SetTabStop(false);
-    QObject::connect(Radio(), &QRadioButton::clicked, Radio(),
-                     [this] { RunGuarded([this] { SetChecked(true); }); });
+    QObject::connect(Radio(), &QRadioButton::clicked, Radio(), [this] {
+        if (pfm::Reachable(Radio())) RunGuarded([this] { SetChecked(true); });
+    });
     SetBounds(0, 0, 113, 17);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine.h"
+#include "Errors.h"
 #include "TestHooks.h"
 #include "TrafLite.h"
 #include "Unit3.h"
@@ -123,6 +124,33 @@ TEST_F(Game, PersonOpensThenTakesBack) {
     EXPECT_FALSE(F().UnDo1->Enabled());
     EXPECT_TRUE(seen.boxes.empty());
     EXPECT_TRUE(seen.forms.empty());
+}
+
+// Taking back with a move list that lost its lines fails before anything changed: the engine,
+// the history, the counter and the board on screen still agree.
+TEST_F(Game, TakingBackWithAnEmptiedListChangesNothing) {
+    Create();
+    Announcements seen;
+    Press(119);
+    ASSERT_EQ(F().MoveCount, 2);
+    const std::uint8_t reply = F().Moves[2];
+    const auto board = Engine::Board;
+    F().Memo1->Lines()->Clear();
+    try {
+        F().Undo1Click(nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const pfm::EPlatformError& e) {
+        EXPECT_STREQ(e.what(), "List index out of bounds (-1)");
+    }
+    EXPECT_EQ(Engine::Board, board);
+    EXPECT_EQ(F().MoveCount, 2);
+    EXPECT_EQ(MoveNo, 2);
+    EXPECT_TRUE(F().UnDo1->Enabled());
+    EXPECT_TRUE(GameActive);
+    EXPECT_EQ(StoneAt(119), kTeal);
+    EXPECT_EQ(StoneAt(reply), kBlack);
+    Press(119);  // still occupied: ignored
+    EXPECT_EQ(F().MoveCount, 2);
 }
 
 TEST_F(Game, ComputerOpensThenTakesBack) {
@@ -243,6 +271,30 @@ TEST_F(Game, ComputerCompletesFive) {
 }
 
 // Every line dead right after the person's move: the equal-game box, and no reply.
+// While the computer's five is announced, nothing acts on the game that is ending: a take-back
+// would leave "Game over" with no five on the board, a new game one that cannot be played.
+TEST_F(Game, NothingActsOnAGameWhileItsEndIsAnnounced) {
+    Create();
+    Pairs({{0, 83}, {15, 84}, {240, 85}, {255, 86}});
+    Announcements seen;
+    seen.onForm = [&](TForm&) {
+        F().Undo1Click(nullptr);
+        F().New1Click(nullptr);
+        Press(50);
+    };
+    Press(120);
+    ASSERT_EQ(seen.forms.size(), 1u);
+    EXPECT_EQ(F().MoveCount, 10);
+    EXPECT_EQ(Engine::GameState(), Engine::kComputerFive);
+    EXPECT_EQ(Engine::Board[50], Engine::kEmptyCell);
+    EXPECT_EQ(Lines().size(), 5u);
+    EXPECT_FALSE(GameActive);
+    EXPECT_EQ(F().TL1->ActiveLight(), alYellow);
+    F().New1Click(nullptr);  // once it has closed, a new game starts
+    EXPECT_TRUE(GameActive);
+    EXPECT_EQ(Stones(), 0);
+}
+
 TEST_F(Game, EqualRightAfterThePersonsMove) {
     Create();
     // A constructed position (only the engine's board matters): the pattern with cell 2 empty

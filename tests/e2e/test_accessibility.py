@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -38,9 +39,16 @@ def enter_bus():
         skip("dbus-run-session (package dbus) is missing")
     if not os.path.exists(LAUNCHER):
         skip("at-spi-bus-launcher (package at-spi2-core) is missing")
-    env = dict(os.environ, PENTIX_A11Y_BUS="1")
-    sys.exit(subprocess.run(["dbus-run-session", "--", python, os.path.abspath(__file__)],
-                            env=env).returncode)
+    # The accessibility bus's socket goes in the runtime folder (else in ~/.cache): one of our
+    # own, or a run beside ours would take over the path and our programs would join its bus.
+    runtime = tempfile.mkdtemp(prefix="pentix-a11y-")
+    env = dict(os.environ, PENTIX_A11Y_BUS="1", XDG_RUNTIME_DIR=runtime)
+    try:
+        code = subprocess.run(["dbus-run-session", "--", python, os.path.abspath(__file__)],
+                              env=env).returncode
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+    sys.exit(code)
 
 
 enter_bus()
@@ -291,6 +299,82 @@ class Accessibility(unittest.TestCase):
         self.assertEqual(set(self.focus_names(start)), {"Download latest version...", "OK"})
         self.assert_all_named(about)
         self.keys("Return")
+
+    def play_first_pair(self):
+        """Plays H8 by keys and waits for the reply; returns the move list and the line."""
+        memo = find(self.window, "text", "Move list")
+        self.keys("Tab", "Tab", "Return")  # to the board, whose cursor starts on H8
+        line = wait_until(lambda: self.reply_line(memo, 1), what="the computer's reply")
+        return memo, line
+
+    def press(self, acc):
+        action = acc.queryAction()
+        names = [action.getName(i).lower() for i in range(action.nActions)]
+        self.assertIn("press", names, f"{acc.name}: {names}")
+        action.doAction(names.index("press"))
+        self.bus.pump(0.3)
+
+    def corner(self):
+        """The pixels of the top left of the main window's client area, where the Game menu
+        would drop down."""
+        shot = self.s.screenshot()
+        cx, cy = self.s.client_origin(self.s.main, 368)
+        return [shot.pixel(cx + x, cy + y) for x in range(0, 150, 3) for y in range(0, 60, 3)]
+
+    def test_the_move_list_cannot_be_edited(self):
+        self.start()
+        memo, line = self.play_first_pair()
+        board = self.board()
+        reply = line.split("\t")[1]
+        self.assertNotIn("EditableText", memo.get_interfaces())
+        with self.assertRaises(NotImplementedError):
+            memo.queryEditableText()
+        # Called anyway, as a client that does not ask first would.
+        from gi.repository import Atspi
+        for edit in (lambda: Atspi.EditableText.set_text_contents(memo, ""),
+                     lambda: Atspi.EditableText.delete_text(memo, 0, 5)):
+            try:
+                edit()
+            except Exception:
+                pass
+        self.bus.pump()
+        self.assertEqual(memo.queryText().getText(0, -1), line + "\n")
+        # The take-back still finds its line, and the board agrees with the list.
+        self.s.key(self.s.main, "alt+BackSpace")
+        wait_until(lambda: memo.queryText().getText(0, -1) == "", what="the line taken back")
+        wait_until(lambda: board.getChildAtIndex(7 * 16 + 7).name == "H8, empty",
+                   what="H8 empty again")
+        cell = (int(reply[1:]) - 1) * 16 + ord(reply[0]) - 65
+        self.assertEqual(board.getChildAtIndex(cell).name, reply + ", empty")
+
+    def test_presses_behind_a_modal_dialog_are_refused(self):
+        self.start()
+        memo, line = self.play_first_pair()
+        board = self.board()
+        new_game = find(self.window, "push button", "New game")
+        commands = [find(self.window, "menu item", name) for name in ("New", "UnDo", "Exit")]
+        self.keys("alt+a")
+        about = find(self.app, "dialog", "About")
+        for acc in (new_game, *commands):
+            self.press(acc)
+        # Nor does the Game menu open over the dialog.
+        game = find(self.window, "menu item", "Game")
+        before = self.corner()
+        action = game.queryAction()
+        action.doAction([action.getName(i) for i in range(action.nActions)].index("ShowMenu"))
+        self.bus.pump(0.3)
+        self.assertEqual(self.corner(), before, "the Game menu opened")
+        self.assertEqual(memo.queryText().getText(0, -1), line + "\n")
+        self.assertEqual(board.getChildAtIndex(7 * 16 + 7).name, "H8, your stone")
+        self.assertTrue(self.s.windows("^About$"), "the about box went")
+        self.assertIsNone(self.s.proc.poll(), "the program ended")
+        self.press(find(about, "push button", "OK"))
+        for win in self.s.windows("^About$"):
+            self.s.wait_gone(win)
+        # With the dialog gone the same press acts.
+        self.press(new_game)
+        wait_until(lambda: memo.queryText().getText(0, -1) == "", what="a new game")
+        self.assertEqual(board.getChildAtIndex(7 * 16 + 7).name, "H8, empty")
 
     def focus_names(self, start):
         return [e[2] for e in self.bus.events[start:]

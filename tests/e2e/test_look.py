@@ -264,6 +264,20 @@ class Scale(unittest.TestCase):
                     self.assertGreaterEqual(len(runs), 17, f"grid lines at {factor}")
                     self.assertEqual(runs[:17], [scale] * 17, f"grid lines at {factor}")
 
+    def test_the_scale_drops_to_the_largest_at_which_the_window_fits(self):
+        # The main window is 581 x 388 (client area and menu bar) at scale 1.
+        cases = [("1366x768", {"QT_SCALE_FACTOR": "1.5"}, 1),  # 2 would be 776 high
+                 ("1366x768", {"QT_SCREEN_SCALE_FACTORS": "2"}, 1),
+                 ("1600x1200", {"QT_SCALE_FACTOR": "1.5"}, 2),
+                 ("1600x1200", {"QT_SCALE_FACTOR": "3"}, 2),
+                 ("800x600", {"QT_SCALE_FACTOR": "2"}, 1),
+                 ("500x300", {}, 1)]  # too small even at 1
+        for screen, env, scale in cases:
+            with self.subTest(screen=screen, env=env):
+                with harness.Session(screen=screen + "x24", extra_env=env) as s:
+                    _, _, w, h = s.geometry(s.main)
+                    self.assertEqual((w, h), (581 * scale, 388 * scale))
+
 
 if __name__ == "__main__":
     harness.main()

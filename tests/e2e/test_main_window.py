@@ -79,5 +79,37 @@ class MainWindow(unittest.TestCase):
         self.assertIn("YourFirstMove=1", self.s.settings())
 
 
+    def menu_lit(self):
+        """True while an item of the menu bar shows the highlight (navy)."""
+        x, y, w, h = self.s.geometry(self.win)
+        shot = self.s.screenshot()
+        return any(shot.pixel(x + dx, y + dy) == (0, 0, 128)
+                   for dx in range(0, 120, 2) for dy in range(2, h - CLIENT_H - 2, 2))
+
+    def click_board_then_enter(self):
+        wait_until = harness.wait_until
+        wait_until(self.menu_lit, what="the menu bar in menu mode")
+        h8 = (32 + 7 * 21 + 10, 8 + 7 * 21 + 10)
+        self.s.click(self.origin[0] + h8[0], self.origin[1] + h8[1])
+        wait_until(lambda: self.at(self.s.screenshot(), 32 + 7 * 21 + 10, 8 + 7 * 21 + 12)
+                   != SILVER, what="the stone on H8")
+        self.assertFalse(self.menu_lit(), "the menu bar is still lit")
+        # The keyboard is back with "Close game", which has had it since the start.
+        self.s.run("xdotool", "key", "Return")
+        self.assertEqual(self.s.wait_exit(), 0)
+
+    def test_a_click_on_the_board_ends_menu_mode_after_a_tap_of_alt(self):
+        self.s.key(self.win, "Alt_L")
+        self.click_board_then_enter()
+
+    def test_a_click_on_the_board_ends_menu_mode_after_escape_from_a_menu(self):
+        x, y, _, _ = self.s.geometry(self.win)
+        self.s.click(x + 15, self.origin[1] - 8)  # "Game" on the bar
+        harness.wait_until(lambda: len(self.s.windows(".")) > 1 or self.menu_lit(),
+                           what="the Game menu")
+        self.s.run("xdotool", "key", "Escape")
+        self.click_board_then_enter()
+
+
 if __name__ == "__main__":
     harness.main()

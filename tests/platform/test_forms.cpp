@@ -2,7 +2,9 @@
 // loading, keys and the error boundary, offscreen with the test hooks answering.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDialog>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -236,6 +238,65 @@ TEST(ModalForms, ResultComesFromHowTheFormWasClosed) {
         EXPECT_FALSE(form.Window()->isVisible()) << c.how;
         EXPECT_FALSE(form.Modal()) << c.how;
     }
+}
+
+// An accessibility client's Press, which reaches any window, then the events loop for as long
+// as a pressed button takes to click (100 ms).
+void AccessiblePress(QAccessibleInterface* acc) {
+    ASSERT_TRUE(acc && acc->actionInterface());
+    acc->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QEventLoop wait;
+    QTimer::singleShot(150, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+void AccessiblePress(TWinControl* control) {
+    AccessiblePress(QAccessible::queryAccessibleInterface(control->Widget()));
+}
+
+// A menu item as the client finds it: a child of its menu's interface, known by its text.
+void AccessiblePress(TMenuItem* item) {
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(item->Parent()->SubMenu());
+    ASSERT_NE(menu, nullptr);
+    const QString name = QString::fromStdString(item->Caption()).remove('&');
+    for (int i = 0; i < menu->childCount(); ++i)
+        if (menu->child(i)->text(QAccessible::Name) == name) return AccessiblePress(menu->child(i));
+    ADD_FAILURE() << "no accessible menu item " << item->Caption();
+}
+
+// While a modal form is up, the buttons and menu items of the windows behind it refuse an
+// accessibility client's Press as they are out of the mouse's and the keyboard's reach; the
+// modal form's own buttons take it. With two modal forms, only the top one's.
+TEST(ModalForms, PressesFromAccessibilityClientsReachOnlyTheTopModalForm) {
+    TMainLike main(nullptr);
+    main.Show();
+    auto* newGame = new TButton(&main);
+    newGame->SetParent(&main);
+    newGame->SetBounds(400, 280, 169, 33);
+    int newGames = 0, exits = 0;
+    newGame->OnClick = [&](TObject*) { ++newGames; };
+    main.Exit1->OnClick = [&](TObject*) { ++exits; };
+    ModalForm outer(false), inner(false);
+    std::vector<std::string> seen;
+    ScopedModalHandler handler([&](TForm& f) {
+        if (&f == &inner) {
+            AccessiblePress(outer.ok);
+            seen.push_back(outer.ModalResult() == mrNone ? "outer stays" : "outer closed");
+            AccessiblePress(inner.ok);
+            return;
+        }
+        AccessiblePress(newGame);
+        AccessiblePress(main.Exit1);
+        seen.push_back("behind: " + std::to_string(newGames) + " " + std::to_string(exits));
+        seen.push_back("inner " + std::to_string(inner.ShowModal()));
+        AccessiblePress(outer.ok);
+    });
+    EXPECT_EQ(outer.ShowModal(), mrOk);
+    EXPECT_EQ(seen, (std::vector<std::string>{"behind: 0 0", "outer stays", "inner 1"}));
+    AccessiblePress(newGame);
+    AccessiblePress(main.Exit1);
+    EXPECT_EQ(newGames, 1);
+    EXPECT_EQ(exits, 1);
 }
 
 TEST(ModalForms, EscapeWithoutCancelButtonDoesNothing) {

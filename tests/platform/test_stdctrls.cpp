@@ -2,6 +2,7 @@
 // lines, stock-glyph buttons.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -148,6 +149,46 @@ TEST_F(StdControls, MemoLinesAreAListOverTheText) {
     EXPECT_EQ(memo->Edit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     memo->SetTabStop(false);
     EXPECT_EQ(memo->Widget()->focusPolicy(), Qt::ClickFocus);
+}
+
+// Screen readers read a read-only memo but cannot change it: no editable-text interface, and
+// the calls that would edit do nothing. An editable memo takes edits from them.
+TEST_F(StdControls, AccessibilityClientsCannotEditAReadOnlyMemo) {
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    memo->SetReadOnly(true);
+    memo->Lines()->Add("1. H8\tG7");
+    memo->Lines()->Add("2. J9");
+    QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(memo->Edit());
+    ASSERT_NE(acc, nullptr);
+    EXPECT_EQ(acc->role(), QAccessible::EditableText);
+    EXPECT_TRUE(acc->state().readOnly);
+    EXPECT_FALSE(acc->state().editable);
+    QAccessibleTextInterface* text = acc->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 15);
+    EXPECT_EQ(text->text(0, -1), "1. H8\tG7\n2. J9\n");
+    EXPECT_EQ(text->text(3, 5), "H8");
+    int start = 0, end = 0;
+    EXPECT_EQ(text->textAtOffset(11, QAccessible::LineBoundary, &start, &end), "2. J9\n");
+    EXPECT_EQ(start, 9);
+    EXPECT_EQ(acc->editableTextInterface(), nullptr);
+    // What a client could still reach: the value and the interface behind the cast.
+    acc->setText(QAccessible::Value, QString());
+    EXPECT_EQ(acc->interface_cast(QAccessible::EditableTextInterface), nullptr);
+    EXPECT_EQ(memo->Text(), "1. H8\tG7\n2. J9\n");
+
+    memo->SetReadOnly(false);
+    QAccessibleEditableTextInterface* edit = acc->editableTextInterface();
+    ASSERT_NE(edit, nullptr);
+    edit->replaceText(3, 5, "K11");
+    edit->deleteText(0, 3);
+    EXPECT_EQ(memo->Text(), "K11\tG7\n2. J9\n");
+    auto* editable = static_cast<QAccessibleEditableTextInterface*>(
+        acc->interface_cast(QAccessible::EditableTextInterface));
+    memo->SetReadOnly(true);
+    editable->insertText(0, "x");  // held from before: refused all the same
+    EXPECT_EQ(memo->Text(), "K11\tG7\n2. J9\n");
 }
 
 TEST_F(StdControls, BitButtonKindsGiveGlyphCaptionAndResult) {
