@@ -207,6 +207,7 @@ void TForm1::New1Click(TObject*) {
     Memo1->Lines()->Clear();
     Moves.fill(0);
     MoveCount = 0;
+    Access->GameStarted();
     StartGame();
 }
 
@@ -277,6 +278,7 @@ bool TForm1::AnnounceEnd(std::uint8_t state) {
 void TForm1::Undo1Click(TObject*) {
     if (!GameActive) return;
     if (MoveCount > 1) {
+        Access->TakenBack(Moves[MoveCount - 1], Moves[MoveCount]);
         Engine::RemoveStone(Moves[MoveCount], true);
         --MoveCount;
         Engine::RemoveStone(Moves[MoveCount], false);

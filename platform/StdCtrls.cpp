@@ -16,6 +16,7 @@
 
 #include "ControlPrivate.h"
 #include "Errors.h"
+#include "ScreenReader.h"
 
 using pfm::detail::ControlAccess;
 
@@ -344,6 +345,7 @@ void TRadioButton::SelectSibling(int step) {
 }
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new RadioWidget) {
+    pfm::detail::ExposeRadioButtons();  // not auto-exclusive, yet a radio button to them
     static_cast<RadioWidget*>(Radio())->control = this;
     Radio()->setAutoExclusive(false);
     ControlAccess::W(this).clickFocus = true;
