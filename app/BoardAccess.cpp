@@ -152,10 +152,6 @@ void TBoardAccess::TakenBack(std::uint8_t person, std::uint8_t computer) {
                   "Taken back: you " + CellName(person) + ", computer " + CellName(computer));
 }
 
-void TBoardAccess::GameEnded() {
-    pfm::Announce(&form_, GameEndAnnouncement(Engine::GameState()), kTurnPlace);
-}
-
 std::string TBoardAccess::TurnReport() const {
     if (!GameActive) return GameEndAnnouncement(Engine::GameState());
     std::string report = LightAccessibleName(form_.TL1->ActiveLight());

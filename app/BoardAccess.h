@@ -52,10 +52,10 @@ class TBoardAccess {
     // The board was drawn afresh from the engine (a new game, a take-back): every cell's name
     // again, the cursor on the last stone or, on an empty board, the centre.
     void BoardChanged();
-    // A new game starts, a move pair was taken back, the game is over: each is announced.
+    // A new game starts, a move pair was taken back: each is announced. (The end of a game is
+    // told by its status dialog or message box, which screen readers read.)
     void GameStarted();
     void TakenBack(std::uint8_t person, std::uint8_t computer);
-    void GameEnded();
     // Whose turn it is and the last move, as the T key on the board announces it.
     std::string TurnReport() const;
 

@@ -271,7 +271,6 @@ bool TForm1::AnnounceEnd(std::uint8_t state) {
     GameActive = false;
     UnDo1->SetEnabled(false);
     TL1->SetActiveLight(alYellow);
-    Access->GameEnded();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ScreenReader.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -130,6 +131,10 @@ void InstallFactory() {
 NoticeWidget* NoticeOf(TWinControl* form, bool create) {
     if (!form || !form->Widget()) return nullptr;
     QWidget* window = form->Widget()->window();
+    // In a dialog screen readers would name the dialog before every announcement; from the main
+    // window they say just the text.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->property(kMainWindowProperty).toBool()) window = top;
     // Not a Q_OBJECT class, which findChild could not tell from any other widget.
     for (QObject* child : window->children())
         if (auto* notice = dynamic_cast<NoticeWidget*>(child)) return notice;
@@ -165,7 +170,6 @@ void ExposeAsMainWindow(TWinControl* form) {
     QWidget* window = form->Widget()->window();
     window->setProperty(kMainWindowProperty, true);
     // An interface made before (for a change of the caption) would keep the dialog's role.
-    if (!QAccessible::isActive()) return;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(window);
     if (iface && iface->role() != QAccessible::Window)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
