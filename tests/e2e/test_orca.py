@@ -59,6 +59,17 @@ note(end=True)
 '''
 
 
+ORCA_ALONE = r'''# Runs Orca's own launcher with its one-instance check scoped to this session.
+import sys
+sys.argv = ["orca"]
+launcher = {"__name__": "orca_launcher"}
+with open(%(orca)r) as f:
+    exec(compile(f.read(), %(orca)r, "exec"), launcher)
+launcher["otherOrcas"] = lambda: []
+sys.exit(launcher["main"]())
+'''
+
+
 class Speech:
     """Orca, speech-dispatcher and their configuration inside the session's folders."""
 
@@ -102,7 +113,15 @@ class Speech:
                                            **quiet))
         self.procs.append(subprocess.Popen(["openbox", "--sm-disable", "--config-file",
                                             os.devnull], env=self.env(), **quiet))
-        self.procs.append(subprocess.Popen(["orca", "--replace"], env=self.env(), **quiet))
+        # Orca refuses to start beside another Orca of the same user, and --replace would kill
+        # every other one on the machine; this one has a display and a bus of its own.
+        orca = shutil.which("orca")
+        with open(orca) as f:
+            python = f.readline()[2:].split()[0]  # the interpreter Orca's modules are for
+        launcher = os.path.join(self.session.root, "orca-alone.py")
+        with open(launcher, "w") as f:
+            f.write(ORCA_ALONE % {"orca": orca})
+        self.procs.append(subprocess.Popen([python, launcher], env=self.env(), **quiet))
         wait_until(lambda: self.heard("Screen reader on"), 20, 0.1, what="Orca to start")
 
     def stop(self):
