@@ -153,8 +153,8 @@ void TBoardAccess::TakenBack(std::uint8_t person, std::uint8_t computer) {
 }
 
 std::string TBoardAccess::TurnReport() const {
-    if (!GameActive) return GameEndAnnouncement(Engine::GameState());
-    std::string report = LightAccessibleName(form_.TL1->ActiveLight());
+    const std::string report = GameActive ? LightAccessibleName(form_.TL1->ActiveLight())
+                                          : GameEndAnnouncement(Engine::GameState());
     if (form_.MoveCount == 0) return report + ". The board is empty";
     const std::uint8_t last = form_.Moves[form_.MoveCount];
     return report + ". Last move: " +

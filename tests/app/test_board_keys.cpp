@@ -256,7 +256,7 @@ TEST_F(BoardKeys, TheLightAndTheEndOfAGameAreNamed) {
     F().PaintBox1MouseDown(F().PaintBox1, mbLeft, 0, 4 * 21 + 5, 5);
     EXPECT_FALSE(GameActive);
     EXPECT_EQ(F().LightArea->AccessibleName(), "Game over");
-    EXPECT_EQ(F().Access->TurnReport(), "Game over: you have five in a row");
+    EXPECT_EQ(F().Access->TurnReport(), "Game over: you have five in a row. Last move: you E1");
     EXPECT_EQ(F().BoardArea->CellName(4), "E1, your stone");
 }
 

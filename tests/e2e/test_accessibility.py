@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -57,7 +58,11 @@ class Bus:
     """The accessibility bus of this session and the events seen on it."""
 
     def __init__(self):
+        # The bus's socket goes into the runtime folder, or else one path in the home folder
+        # that every other session on the machine would take over.
+        self.runtime = tempfile.mkdtemp(prefix="pentix-a11y-")
         self.launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"],
+                                         env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime),
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.events = []
         self.listening = False
@@ -90,6 +95,7 @@ class Bus:
     def stop(self):
         self.launcher.terminate()
         self.launcher.wait(timeout=5)
+        shutil.rmtree(self.runtime, ignore_errors=True)
 
 
 def walk(acc):

@@ -194,24 +194,28 @@ class Orca(unittest.TestCase):
         self.addCleanup(lambda: print("\nWhat the player heard:\n  " + "\n  ".join(self.transcript),
                                       file=sys.stderr))
 
-    def keys(self, *keys, delay=120):
-        """Presses keys, waits for speech to settle; returns the finished utterances, without
-        Orca's key echo, and records them for the transcript."""
+    def keys(self, *keys, delay=120, until=""):
+        """Presses keys, waits for something to be said (containing `until`) and for speech to
+        settle; returns the finished utterances and those cut off, without Orca's key echo, and
+        records them for the transcript."""
         mark = self.speech.count()
         self.s.run("xdotool", "key", "--delay", str(delay), *keys)
-        wait_until(lambda: [t for t, done in self.speech.utterances()[mark:]
-                            if done and t.lower() not in ECHO], 10, 0.05,
-                   what=f"something said after {keys}")
-        self.speech.quiet()
-        said = self.speech.utterances()[mark:]
-        cut = [t for t, done in said if not done and t.lower() not in ECHO]
-        heard = [t for t, done in said if done and t.lower() not in ECHO]
+        heard, cut = self.since(mark, until)
         self.transcript.append(f"{' '.join(keys)}: " + " | ".join(heard)
                                + (f"  [cut off: {' | '.join(cut)}]" if cut else ""))
         return heard, cut
 
+    def since(self, mark, until=""):
+        wait_until(lambda: [t for t, done in self.speech.utterances()[mark:]
+                            if done and t.lower() not in ECHO and until in t], 15, 0.05,
+                   what=f"{until or 'something'!r} said")
+        self.speech.quiet()
+        said = self.speech.utterances()[mark:]
+        return ([t for t, done in said if done and t.lower() not in ECHO],
+                [t for t, done in said if not done and t.lower() not in ECHO])
+
     def test_a_game_and_the_dialogs_by_ear(self):
-        heard, _ = self.keys("Tab", "Tab")
+        heard, _ = self.keys("Tab", "Tab", until=", empty")
         self.assertIn("Board canvas.", heard)
         self.assertEqual([t for t in heard if ", empty" in t], ["H8, empty."], heard)
 
@@ -222,7 +226,8 @@ class Orca(unittest.TestCase):
         heard, _ = self.keys("t")
         self.assertEqual(heard, ["notification Your move. The board is empty."])
         # Orca's own command for the status bar: its key pressed twice.
-        heard, _ = self.keys("KP_Insert+KP_Enter", "KP_Insert+KP_Enter", delay=150)
+        heard, _ = self.keys("KP_Insert+KP_Enter", "KP_Insert+KP_Enter", delay=150,
+                             until="statusbar")
         self.assertIn("Your move statusbar.", heard)
 
         # Announcements draw nothing: the window is the same before and after one.
@@ -251,13 +256,17 @@ class Orca(unittest.TestCase):
                 if not heard[-1].endswith(", empty."):
                     continue
             mark = self.speech.count()
-            heard, cut = self.keys("Return")
+            heard, cut = self.keys("Return", until=f"You {mine}.")
+            if not [t for t in heard if f"You {mine}." in t and "Your move" in t]:
+                heard, cut = self.since(mark, until="OK push button")  # the game's end follows
+                self.transcript[-1] = "Return: " + " | ".join(heard)
             mine_said = [t for t in heard if f"You {mine}." in t]
             self.assertEqual(len(mine_said), 1, heard)
             self.assertFalse([t for t in cut if f"You {mine}" in t], cut)
             self.assertFalse([t for t in heard if ", empty" in t or ", your stone" in t], heard)
             if any("Game status" in t for t in heard):
                 over = heard
+                last = mine_said[0].split("Computer ")[1].split(".")[0]
                 break
             said = mine_said[0]
             reply = said.split("Computer ")[1].split(".")[0]
@@ -271,25 +280,27 @@ class Orca(unittest.TestCase):
         self.assertIsNotNone(over, "the computer did not win along the edges")
         self.assertTrue(any("five" in t or "Congratulations" in t for t in over), over)
 
-        self.keys("Return")  # OK of the status dialog
+        heard, _ = self.keys("Return", until="computer's stone")  # OK of the status dialog
+        self.assertEqual(heard[-1], f"{last}, computer's stone.")  # the cursor on the five's end
         heard, _ = self.keys("t")
-        self.assertEqual(heard, ["notification Game over: the computer has five in a row."])
+        self.assertEqual(heard, [f"notification Game over: the computer has five in a row. "
+                                 f"Last move: computer {last}."])
         heard, _ = self.keys("Return")
         self.assertIn("notification The game is over. F10 starts a new game.", heard)
         heard, _ = self.keys("F10")
         self.assertIn("notification New game. Your move.", heard)
 
-        heard, _ = self.keys("alt+g", "o")
+        heard, _ = self.keys("alt+g", "o", until="radio button")
         self.assertIn("selected radio button", heard)
-        heard, _ = self.keys("Down")
+        heard, _ = self.keys("Down", until="radio button")
         self.assertEqual(heard[-2:], ["Opponent.", "selected radio button"])
-        heard, _ = self.keys("Tab", "Right")
+        heard, _ = self.keys("Tab", "Right", until="notification")
         self.assertEqual(heard[-1], "notification Weak.")
-        self.keys("Escape")
+        self.keys("Escape", until="Board")
 
-        heard, _ = self.keys("alt+a")
+        heard, _ = self.keys("alt+a", until="OK push button")
         self.assertTrue(any("P E N T I X" in t and "Credits:" in t for t in heard), heard)
-        heard, _ = self.keys("Tab", "Return")
+        heard, _ = self.keys("Tab", "Return", until="notification")
         self.assertIn("notification Opening the download page in your web browser.", heard)
         wait_until(lambda: os.path.exists(self.s.opener_log), 10, what="the page handed on")
 
