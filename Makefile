@@ -4,7 +4,8 @@ PACKAGES := g++ cmake ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation \
             xvfb xauth xdotool x11-utils imagemagick python3 \
             desktop-file-utils appstream dpkg-dev file lintian man-db groff-base \
-            dbus at-spi2-core python3-pyatspi weston qt6-wayland qt6-wayland-dev
+            dbus at-spi2-core python3-pyatspi weston qt6-wayland qt6-wayland-dev \
+            orca speech-dispatcher openbox
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_UPDATED ?=

@@ -4,11 +4,14 @@
 #include "Engine.h"
 #include "Menus.h"
 #include "Nrg1.h"
+#include "ScreenReader.h"
 #include "TrafLite.h"
 
 namespace {
 constexpr int kSide = 16;
-}
+// Where a turn's announcement goes among what is said at once: after the moves.
+constexpr int kTurnPlace = 1;
+}  // namespace
 
 bool TBoardCursor::Move(int key) {
     int row = cell_ / kSide, column = cell_ % kSide;
@@ -83,6 +86,7 @@ TBoardAccess::TBoardAccess(TForm1& form) : form_(form), pattern_(1, 1) {
     TAccessibleArea* board = form_.BoardArea;
     board->SetGrid(kSide, kSide);
     board->SetAccessibleName("Board");
+    board->SetAccessibleDescription("16 by 16 cells; T tells whose turn it is");
     board->OnKeyDown = [this](TObject*, int& key, TShiftState shift) {
         if (!(shift & (ssCtrl | ssAlt))) KeyDown(key);
     };
@@ -93,7 +97,12 @@ TBoardAccess::TBoardAccess(TForm1& form) : form_(form), pattern_(1, 1) {
     form_.LightArea->SetAccessibleName(LightAccessibleName(form_.TL1->ActiveLight()));
     form_.TL1->OnChange = [this](TObject*) {
         form_.LightArea->SetAccessibleName(LightAccessibleName(form_.TL1->ActiveLight()));
+        // The red light is up only while the search blocks the window, when nothing can be
+        // heard; the end of a game is announced with its result.
+        if (form_.TL1->ActiveLight() == alGreen)
+            pfm::Announce(&form_, LightAccessibleName(alGreen), kTurnPlace);
     };
+    pfm::ExposeAsMainWindow(&form_);
     pfm::SetAccessibleName(form_.Memo1, "Move list");
 
     // The classic focus rectangle's dots: every other pixel of the cell's inner ring.
@@ -122,18 +131,41 @@ void TBoardAccess::BoardPainted(TCanvas* canvas) {
 
 void TBoardAccess::StonePlaced(std::uint8_t cell, bool computer) {
     form_.BoardArea->SetCellName(cell, CellAccessibleName(cell));
-    MoveCursor(cell);
-    if (computer) form_.BoardArea->Announce("Computer " + CellName(cell));
+    // The announcement says where the cursor went; the cell's own reading would cut it off.
+    MoveCursor(cell, false);
+    pfm::Announce(&form_, (computer ? "Computer " : "You ") + CellName(cell));
 }
 
 void TBoardAccess::BoardChanged() {
     for (int i = 0; i < Engine::kCellCount; ++i)
         form_.BoardArea->SetCellName(i, CellAccessibleName(std::uint8_t(i)));
-    MoveCursor(form_.MoveCount > 0 ? form_.Moves[form_.MoveCount] : TBoardCursor::kCentre);
+    MoveCursor(form_.MoveCount > 0 ? form_.Moves[form_.MoveCount] : TBoardCursor::kCentre, false);
 }
 
-void TBoardAccess::GameEnded() {
-    form_.BoardArea->Announce(GameEndAnnouncement(Engine::GameState()));
+void TBoardAccess::GameStarted() {
+    pfm::Announce(&form_, "New game");
+    pfm::Announce(&form_, LightAccessibleName(alGreen), kTurnPlace);
+}
+
+void TBoardAccess::TakenBack(std::uint8_t person, std::uint8_t computer) {
+    pfm::Announce(&form_,
+                  "Taken back: you " + CellName(person) + ", computer " + CellName(computer));
+}
+
+std::string TBoardAccess::TurnReport() const {
+    const std::string report = GameActive ? LightAccessibleName(form_.TL1->ActiveLight())
+                                          : GameEndAnnouncement(Engine::GameState());
+    if (form_.MoveCount == 0) return report + ". The board is empty";
+    const std::uint8_t last = form_.Moves[form_.MoveCount];
+    return report + ". Last move: " +
+           (Engine::Board[last] == Engine::kComputerStone ? "computer " : "you ") + CellName(last);
+}
+
+// Why Enter did nothing, or an empty text when it plays.
+std::string TBoardAccess::Refusal(std::uint8_t cell) const {
+    if (!GameActive) return "The game is over. F10 starts a new game";
+    if (Engine::Board[cell] != Engine::kEmptyCell) return CellName(cell) + " is taken";
+    return std::string();
 }
 
 void TBoardAccess::KeyDown(int& key) {
@@ -142,10 +174,17 @@ void TBoardAccess::KeyDown(int& key) {
         MoveCursor(cursor_.Cell());
         ShowMark();
         key = 0;
+    } else if (key == 'T') {
+        key = 0;
+        pfm::Announce(&form_, TurnReport());
     } else if (key == VK_RETURN || key == VK_SPACE) {
         keyUsed_ = true;
         ShowMark();
         key = 0;
+        if (const std::string refusal = Refusal(cursor_.Cell()); !refusal.empty()) {
+            pfm::Announce(&form_, refusal);
+            return;
+        }
         // The centre of the cursor's cell, where a press maps back to the same cell.
         const int pitchX = form_.PaintBox1->Width() / kSide;
         const int pitchY = form_.PaintBox1->Height() / kSide;
@@ -164,13 +203,16 @@ void TBoardAccess::Exit() {
     HideMark();
 }
 
-void TBoardAccess::MoveCursor(std::uint8_t cell) {
+void TBoardAccess::MoveCursor(std::uint8_t cell, bool spoken) {
     cursor_.SetCell(cell);
     if (marked_ && markedCell_ != cell) {
         HideMark();
         ShowMark();
     }
-    form_.BoardArea->SetCurrentCell(cell);
+    if (spoken)
+        form_.BoardArea->SetCurrentCell(cell);
+    else
+        form_.BoardArea->MoveCurrentCellQuietly(cell);
 }
 
 void TBoardAccess::ShowMark() {

@@ -47,19 +47,25 @@ class TBoardAccess {
     // After the board's paint, with the paint's canvas: the rectangle again where it stood.
     void BoardPainted(TCanvas* canvas);
     // A stone was drawn in a cell as it was played: the cursor follows it, the cell's name
-    // changes, and the computer's stone is announced.
+    // changes, and the stone is announced ("You H8", "Computer G7").
     void StonePlaced(std::uint8_t cell, bool computer);
     // The board was drawn afresh from the engine (a new game, a take-back): every cell's name
     // again, the cursor on the last stone or, on an empty board, the centre.
     void BoardChanged();
-    // The game is over; its end is announced.
-    void GameEnded();
+    // A new game starts, a move pair was taken back: each is announced. (The end of a game is
+    // told by its status dialog or message box, which screen readers read.)
+    void GameStarted();
+    void TakenBack(std::uint8_t person, std::uint8_t computer);
+    // Whose turn it is and the last move, as the T key on the board announces it.
+    std::string TurnReport() const;
 
   private:
     void KeyDown(int& key);
     void Enter();
     void Exit();
-    void MoveCursor(std::uint8_t cell);
+    // `spoken`: screen readers hear the new cell at once (a move of the cursor by a key).
+    void MoveCursor(std::uint8_t cell, bool spoken = true);
+    std::string Refusal(std::uint8_t cell) const;
     void ShowMark();
     void HideMark();
     // Inverts the dotted rectangle inside `cell` on the window's surface (drawing it twice

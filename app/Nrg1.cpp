@@ -208,6 +208,7 @@ void TForm1::New1Click(TObject*) {
     Memo1->Lines()->Clear();
     Moves.fill(0);
     MoveCount = 0;
+    Access->GameStarted();
     StartGame();
 }
 
@@ -275,7 +276,6 @@ bool TForm1::AnnounceEnd(std::uint8_t state) {
     GameActive = false;
     UnDo1->SetEnabled(false);
     TL1->SetActiveLight(alYellow);
-    Access->GameEnded();
     return true;
 }
 
@@ -285,6 +285,7 @@ void TForm1::Undo1Click(TObject*) {
         // The one step that can fail (a list without lines) goes first, so that a failure leaves
         // the engine, the history and the list as they were.
         Memo1->Lines()->Delete(Memo1->Lines()->Count() - 1);
+        Access->TakenBack(Moves[MoveCount - 1], Moves[MoveCount]);
         Engine::RemoveStone(Moves[MoveCount], true);
         --MoveCount;
         Engine::RemoveStone(Moves[MoveCount], false);

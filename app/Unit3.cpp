@@ -10,6 +10,7 @@
 #include "Nrg1.h"
 #include "Profile.h"
 #include "ResourcePaths.h"
+#include "ScreenReader.h"
 
 namespace {
 
@@ -21,16 +22,25 @@ constexpr int kMinSkill = 1, kMaxSkill = 5;
 // What screen readers say for each position of the skill bar; the ends are its labels.
 constexpr const char* kSkillNames[] = {"Dumb", "Weak", "Fair", "Strong", "Guru"};
 
+const char* SkillName(const TScrollBar* bar) {
+    return kSkillNames[std::clamp(bar->Position(), kMinSkill, kMaxSkill) - kMinSkill];
+}
+
 void NameSkill(TScrollBar* bar) {
-    const int position = std::clamp(bar->Position(), kMinSkill, kMaxSkill);
-    pfm::SetAccessibleDescription(bar, kSkillNames[position - kMinSkill]);
+    pfm::SetAccessibleDescription(bar, SkillName(bar));
+}
+
+// Screen readers speak a scroll bar's new value as a number: the level's name follows it.
+void AnnounceSkill(TForm3& form) {
+    NameSkill(form.ScrollBar1);
+    if (form.ScrollBar1->Focused()) pfm::Announce(&form, SkillName(form.ScrollBar1));
 }
 
 // Names and roles for screen readers; the standard controls already speak their captions.
 void NameControls(TForm3& form) {
     pfm::SetAccessibleName(form.ScrollBar1, "Opponent's skill");
     NameSkill(form.ScrollBar1);
-    form.ScrollBar1->OnChange = [bar = form.ScrollBar1](TObject*) { NameSkill(bar); };
+    form.ScrollBar1->OnChange = [&form](TObject*) { AnnounceSkill(form); };
     pfm::SetAccessibleRole(form.AnimateImage1, QAccessible::Graphic);
     pfm::SetAccessibleName(form.AnimateImage1, "Your opponent moves first");
     pfm::SetAccessibleRole(form.AnimateImage2, QAccessible::Graphic);

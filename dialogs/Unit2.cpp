@@ -11,6 +11,7 @@
 #include "Errors.h"
 #include "Files.h"
 #include "Packager.h"
+#include "ScreenReader.h"
 
 namespace {
 
@@ -180,13 +181,14 @@ TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {
     Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
     Button1->SetTabOrder(2);
 
-    // The credits scroll past as pictures of text; screen readers get the lines themselves.
+    // The credits scroll past as pictures of text; screen readers get the lines themselves, as
+    // the text of a label, which they read with the dialog and in a review of it.
     pfm::SetAccessibleRole(SecretPanel1, QAccessible::StaticText);
-    pfm::SetAccessibleName(SecretPanel1, "Credits");
     std::string credits;
     for (const std::string& line : SecretPanel1->Lines()->ToVector())
         if (!line.empty()) credits += (credits.empty() ? "" : "\n") + line;
-    pfm::SetAccessibleDescription(SecretPanel1, credits);
+    pfm::SetAccessibleName(SecretPanel1, credits);
+    pfm::SetAccessibleDescription(SecretPanel1, "Credits");
 
     SetActiveControl(OKButton);
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
@@ -210,5 +212,7 @@ void TAboutBox::Button1Click(TObject*) {
     if (folder.empty() || !pfm::WritePrivateFile(folder, kPageName, DownloadPage(), &written) ||
         !pfm::IsFileWritten(path, written))
         throw pfm::EPlatformError("Unable to write to " + path);
+    // The browser opens elsewhere, perhaps after a while: screen readers hear that it was asked.
+    pfm::Announce(this, "Opening the download page in your web browser");
     if (OpenPage) OpenPage(path);
 }

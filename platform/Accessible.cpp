@@ -118,7 +118,7 @@ class AreaAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        if (Area()->role == QAccessible::Table) s.readOnly = true;
+        if (Area()->columns > 0) s.readOnly = true;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -409,7 +409,7 @@ void TAccessibleArea::SetGrid(int rows, int columns) {
     w->columns = columns;
     w->cells.assign(std::size_t(rows * columns), std::string());
     w->current = 0;
-    w->role = QAccessible::Table;
+    w->role = QAccessible::Canvas;
 }
 
 int TAccessibleArea::Rows() const {
@@ -447,11 +447,9 @@ void TAccessibleArea::SetCurrentCell(int index) {
         Notify(CellInterface(w, index), QAccessible::Focus);
 }
 
-void TAccessibleArea::Announce(const std::string& text) {
+void TAccessibleArea::MoveCurrentCellQuietly(int index) {
     AreaWidget* w = a_->W();
-    if (!w) return;
-    w->description = text;
-    Notify(a_->Self(), QAccessible::DescriptionChanged);
+    if (w && index >= 0 && index < int(w->cells.size())) w->current = index;
 }
 
 void TAccessibleArea::KeyDown(int& Key, TShiftState Shift) {

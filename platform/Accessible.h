@@ -32,9 +32,10 @@ using TKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shif
 // With TabStop it is reached by Tab only: a click goes through to the control beneath, so the
 // mouse never moves the focus here.
 //
-// As a grid (SetGrid), it is a table of Rows × Columns cells laid evenly over its area, each
-// with a name; the current cell is the one screen readers hear as focused while the area has the
-// focus.
+// As a grid (SetGrid), it holds Rows × Columns cells laid evenly over its area, each with a
+// name; the current cell is the one screen readers hear as focused while the area has the focus.
+// Screen readers navigate it as a table, but its role is a canvas: a table's role makes them
+// read out the whole row at every change of row.
 class TAccessibleArea : public TWinControl {
   public:
     explicit TAccessibleArea(TComponent* AOwner);  // 105 × 105, QAccessible::Client, no tab stop
@@ -47,7 +48,8 @@ class TAccessibleArea : public TWinControl {
     const std::string& AccessibleDescription() const;
     void SetAccessibleDescription(const std::string& description);
 
-    // Makes the area a table (QAccessible::Table) of rows × columns unnamed cells, cell 0 current.
+    // Makes the area a grid (QAccessible::Canvas with the table interface) of rows × columns
+    // unnamed cells, cell 0 current.
     void SetGrid(int rows, int columns);
     int Rows() const;
     int Columns() const;
@@ -58,10 +60,9 @@ class TAccessibleArea : public TWinControl {
     // While the area has the focus, the new current cell gets the focus event screen readers
     // speak; also when it stays the same and its name changed.
     void SetCurrentCell(int index);
-
-    // Something screen readers should say now, unasked: the area's description becomes `text`
-    // and an announcement (a description change) goes out, even when the text is unchanged.
-    void Announce(const std::string& text);
+    // Moves the current cell without the focus event: for a move screen readers are told of in
+    // an announcement, which the cell's reading would cut off.
+    void MoveCurrentCellQuietly(int index);
 
     TKeyEvent OnKeyDown;   // keys while the area has the focus
     TNotifyEvent OnEnter;  // the area got the focus

@@ -18,6 +18,7 @@
 
 #include "ControlPrivate.h"
 #include "Errors.h"
+#include "ScreenReader.h"
 
 using pfm::detail::ControlAccess;
 
@@ -480,6 +481,7 @@ void TRadioButton::SelectSibling(int step) {
 }
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new RadioWidget) {
+    pfm::detail::ExposeRadioButtons();  // not auto-exclusive, yet a radio button to them
     static_cast<RadioWidget*>(Radio())->control = this;
     Radio()->setAutoExclusive(false);
     ControlAccess::W(this).clickFocus = true;

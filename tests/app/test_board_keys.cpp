@@ -10,6 +10,7 @@
 #include "BoardAccess.h"
 #include "Engine.h"
 #include "Menus.h"
+#include "ScreenReader.h"
 #include "TestHooks.h"
 #include "TrafLite.h"
 #include "test_nrg1_support.h"
@@ -146,6 +147,48 @@ TEST_F(BoardKeys, EnterIsIgnoredWhereAPressIs) {
     EXPECT_TRUE(F().Showing());
 }
 
+// One notification for each key that changes the game or is refused, and the cursor's moves by
+// the game itself are quiet (the notification says where it went).
+TEST_F(BoardKeys, EveryMoveAndEveryRefusalIsAnnounced) {
+    auto said = [this] {
+        QCoreApplication::processEvents();
+        return pfm::LastAnnouncement(&F());
+    };
+    CreateFocused();
+    const QImage start = Shot();
+    Key(Qt::Key_T);
+    EXPECT_EQ(said(), "Your move. The board is empty.");
+    EXPECT_EQ(Shot(), start) << "an announcement draws nothing";
+
+    Key(Qt::Key_Return);  // H8
+    ASSERT_EQ(F().MoveCount, 2);
+    const std::string reply = CellName(F().Moves[2]);
+    EXPECT_EQ(said(), "You H8. Computer " + reply + ". Your move.");
+    EXPECT_EQ(F().BoardArea->CurrentCell(), F().Moves[2]);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(said(), reply + " is taken.");
+    Key(Qt::Key_T);
+    EXPECT_EQ(said(), "Your move. Last move: computer " + reply + ".");
+
+    Key(Qt::Key_Left);
+    if (F().Access->Cursor().Cell() != F().Moves[1]) {
+        const std::string mine = CellName(F().Access->Cursor().Cell());
+        Key(Qt::Key_Space);
+        ASSERT_EQ(F().MoveCount, 4);
+        const std::string second = CellName(F().Moves[4]);
+        EXPECT_EQ(said(), "You " + mine + ". Computer " + second + ". Your move.");
+        F().Undo1Click(nullptr);
+        EXPECT_EQ(said(), "Taken back: you " + mine + ", computer " + second + ".");
+    }
+
+    GameActive = false;
+    Key(Qt::Key_Return);
+    EXPECT_EQ(said(), "The game is over. F10 starts a new game.");
+    F().TL1->SetActiveLight(alYellow);
+    F().New1Click(nullptr);
+    EXPECT_EQ(said(), "New game. Your move.");
+}
+
 TEST_F(BoardKeys, TheMarkComesWithTheFirstKeyAndGoesWithoutATrace) {
     Create();
     const QImage unfocused = Shot();
@@ -199,7 +242,8 @@ TEST_F(BoardKeys, TheLightAndTheEndOfAGameAreNamed) {
     Create();
     EXPECT_EQ(F().LightArea->AccessibleName(), "Your move");
     EXPECT_EQ(F().LightArea->Role(), QAccessible::StatusBar);
-    EXPECT_EQ(F().BoardArea->Role(), QAccessible::Table);
+    // A canvas with the table interface: a table's role makes screen readers read whole rows.
+    EXPECT_EQ(F().BoardArea->Role(), QAccessible::Canvas);
     EXPECT_EQ(F().BoardArea->Rows(), 16);
     EXPECT_EQ(F().BoardArea->Columns(), 16);
     // Four in a row on the top line against scattered stones; the fifth ends the game.
@@ -212,7 +256,7 @@ TEST_F(BoardKeys, TheLightAndTheEndOfAGameAreNamed) {
     F().PaintBox1MouseDown(F().PaintBox1, mbLeft, 0, 4 * 21 + 5, 5);
     EXPECT_FALSE(GameActive);
     EXPECT_EQ(F().LightArea->AccessibleName(), "Game over");
-    EXPECT_EQ(F().BoardArea->AccessibleDescription(), "Game over: you have five in a row");
+    EXPECT_EQ(F().Access->TurnReport(), "Game over: you have five in a row. Last move: you E1");
     EXPECT_EQ(F().BoardArea->CellName(4), "E1, your stone");
 }
 

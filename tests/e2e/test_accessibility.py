@@ -57,14 +57,19 @@ import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 
 EVENTS = ["object:state-changed:focused", "object:property-change:accessible-name",
-          "object:property-change:accessible-description", "object:text-changed:insert"]
+          "object:property-change:accessible-description", "object:text-changed:insert",
+          "object:state-changed:showing"]
 
 
 class Bus:
     """The accessibility bus of this session and the events seen on it."""
 
     def __init__(self):
+        # The bus's socket goes into the runtime folder, or else one path in the home folder
+        # that every other session on the machine would take over.
+        self.runtime = tempfile.mkdtemp(prefix="pentix-a11y-")
         self.launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"],
+                                         env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime),
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.events = []
         self.listening = False
@@ -81,7 +86,7 @@ class Bus:
             description = event.source.description
         except Exception:
             role, name, description = "?", "?", ""
-        if event.type.startswith("object:state-changed:focused") and not event.detail1:
+        if event.type.startswith("object:state-changed:") and not event.detail1:
             return
         self.events.append((event.type, role, name, description,
                             event.any_data if isinstance(event.any_data, str) else ""))
@@ -97,6 +102,7 @@ class Bus:
     def stop(self):
         self.launcher.terminate()
         self.launcher.wait(timeout=5)
+        shutil.rmtree(self.runtime, ignore_errors=True)
 
 
 def walk(acc):
@@ -132,7 +138,7 @@ class Accessibility(unittest.TestCase):
         self.s = session
         session.run("xdotool", "windowfocus", "--sync", str(session.main), check=False)
         self.app = wait_until(self.application, 15, what="pentix on the bus")
-        self.window = find(self.app, "dialog", "Pentix")
+        self.window = find(self.app, "frame", "Pentix")
         self.bus.listen()
         self.bus.pump()
         return session
@@ -149,7 +155,7 @@ class Accessibility(unittest.TestCase):
         self.bus.pump(0.1)
 
     def board(self):
-        return find(self.window, "table", "Board")
+        return find(self.window, "canvas", "Board")
 
     def cells(self, board):
         return [board.getChildAtIndex(i).name for i in range(board.childCount)]
@@ -209,12 +215,17 @@ class Accessibility(unittest.TestCase):
             cell = (int(reply[1:]) - 1) * 16 + ord(reply[0]) - 65
             wait_until(lambda: board.getChildAtIndex(cell).name == reply + ", computer's stone",
                        what="the reply's cell")
-            wait_until(lambda: self.focused_cell() == reply + ", computer's stone",
+            # The cursor follows the reply without a focus event: the announcement says where.
+            wait_until(lambda: pyatspi.STATE_FOCUSED in
+                       board.getChildAtIndex(cell).getState().getStates(),
                        what="the cursor on the reply")
+            notices = lambda: [e[2] for e in self.bus.events[start:]
+                               if e[0].startswith("object:state-changed:showing")
+                               and e[1] == "notification"]
+            wait_until(notices, what="the announcement")
+            self.assertEqual(notices(), [f"You {mine}. Computer {reply}."
+                                         + ("" if self.status() else " Your move.")])
             new = self.bus.events[start:]
-            self.assertIn(("object:property-change:accessible-description", "table", "Board"),
-                          [e[:3] for e in new])
-            self.assertEqual(board.description, "Computer " + reply)
             inserted = [e[4] for e in new if e[0].startswith("object:text-changed:insert")]
             self.assertTrue(inserted and all(len(t) < 12 for t in inserted), inserted)
             heard.append(f"{mine}: " + " | ".join(self.spoken(new)))
@@ -232,8 +243,7 @@ class Accessibility(unittest.TestCase):
         self.assertIsNotNone(result, "no result within 128 lines")
         self.keys("Return")  # OK of the status dialog or the message box
         wait_until(lambda: find(self.window, "status bar").name == "Game over", what="game over")
-        heard.append("after OK: " + board.description)
-        self.assertTrue(board.description.startswith("Game over: "))
+        heard.append("after OK: the light reads Game over")
         session.screenshot("a11y_game_over.png")
         print("\nWhat the screen reader is told, move by move:\n  " + "\n  ".join(heard),
               file=sys.stderr)
@@ -244,8 +254,8 @@ class Accessibility(unittest.TestCase):
         for kind, role, name, description, data in events:
             if kind.startswith("object:state-changed:focused"):
                 out.append(f"focus {name}")
-            elif kind.endswith("accessible-description") and role == "table":
-                out.append(f"announced {description}")
+            elif kind.startswith("object:state-changed:showing") and role == "notification":
+                out.append(f"announced {name}")
             elif kind.startswith("object:text-changed:insert"):
                 out.append("move list +" + repr(data))
         return out
@@ -291,8 +301,9 @@ class Accessibility(unittest.TestCase):
         self.s.run("xdotool", "windowfocus", "--sync", str(self.s.main), check=False)
         self.keys("alt+a")
         about = find(self.app, "dialog", "About")
-        credits = find(about, "label", "Credits")
-        self.assertIn("P E N T I X", credits.description)
+        credits = next(a for a in walk(about) if a.getRoleName() == "label"
+                       and a.description == "Credits")
+        self.assertIn("P E N T I X", credits.name)
         start = len(self.bus.events)
         self.keys("Tab", "Tab")
         wait_until(lambda: len(self.focus_names(start)) >= 2, what="two focus moves")
@@ -381,7 +392,7 @@ class Accessibility(unittest.TestCase):
                 if e[0].startswith("object:state-changed:focused")]
 
     def assert_all_named(self, dialog):
-        spoken = {"push button", "radio button", "scroll bar", "image", "label", "table",
+        spoken = {"push button", "radio button", "scroll bar", "image", "label", "canvas",
                   "status bar", "text", "menu item"}
         for a in walk(dialog):
             if a.getRoleName() in spoken and pyatspi.STATE_SHOWING in a.getState().getStates():

@@ -20,7 +20,7 @@ RUNGS = [
     ("the classic look", ["StockGlyphs", "ClassicStyle"]),
     ("graphics", ["Graphics"]),
     ("surfaces", ["Surfaces"]),
-    ("controls", ["Controls"]),
+    ("controls", ["Controls", "ScreenReader"]),
     ("standard and extra controls, menus, buttons", ["StdCtrls", "ExtCtrls", "Menus", "Buttons", "Accessible", "MsgBox"]),
     ("forms and the application", ["Forms"]),
 ]

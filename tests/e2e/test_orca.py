@@ -1,0 +1,309 @@
+"""A blind player's game: the real Orca with its default settings reads the real program.
+
+Runs in a D-Bus session of its own with the accessibility bus, a small window manager and
+speech-dispatcher, whose only output module writes every utterance to a file instead of
+speaking it. Each utterance takes a while to "speak" (a fast speaking rate), and one cut off by
+the next is marked so: what the player hears is what got to its end. Plays by keys alone.
+Skips (77) where Orca, speech-dispatcher, openbox or the bus are not installed.
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+from harness import SKIP, Session, main, wait_until
+
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+GENERIC_MODULE = "/usr/lib/speech-dispatcher-modules/sd_generic"
+SECONDS_PER_CHARACTER = 0.012  # about 800 words a minute, a seasoned listener's rate
+LONGEST_UTTERANCE = 1.5
+
+
+def skip(why):
+    print("skipping: " + why, file=sys.stderr)
+    sys.exit(SKIP)
+
+
+def enter_bus():
+    """Re-runs this script inside a D-Bus session of its own."""
+    if os.environ.get("PENTIX_ORCA_BUS") == "1":
+        return
+    missing = [tool for tool in ("orca", "speech-dispatcher", "openbox", "dbus-run-session")
+               if not shutil.which(tool)]
+    missing += [path for path in (LAUNCHER, GENERIC_MODULE) if not os.path.exists(path)]
+    if missing:
+        skip("missing " + ", ".join(missing) + " (packages orca, speech-dispatcher, openbox, "
+             "dbus, at-spi2-core)")
+    env = dict(os.environ, PENTIX_ORCA_BUS="1")
+    sys.exit(subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__)],
+                            env=env).returncode)
+
+
+enter_bus()
+
+SPEAKER = r'''#!/usr/bin/python3
+# One utterance of speech-dispatcher's generic module: logged, then "spoken" for as long as a
+# fast voice would take. A cancelled utterance is killed before its end is logged.
+import json, os, sys, time
+log, text = sys.argv[1], sys.argv[2]
+def note(**entry):
+    with open(log, "a") as f:
+        f.write(json.dumps(dict(entry, id=os.getpid(), t=time.time())) + "\n")
+note(start=text)
+time.sleep(min(len(text) * %(per_char)r, %(longest)r))
+note(end=True)
+'''
+
+
+ORCA_ALONE = r'''# Runs Orca's own launcher with its one-instance check scoped to this session.
+import sys
+sys.argv = ["orca"]
+launcher = {"__name__": "orca_launcher"}
+with open(%(orca)r) as f:
+    exec(compile(f.read(), %(orca)r, "exec"), launcher)
+launcher["otherOrcas"] = lambda: []
+sys.exit(launcher["main"]())
+'''
+
+
+class Speech:
+    """Orca, speech-dispatcher and their configuration inside the session's folders."""
+
+    def __init__(self, session):
+        self.session = session
+        root = session.root
+        self.log = os.path.join(root, "spoken.jsonl")
+        self.data = os.path.join(root, "data")
+        os.makedirs(self.data, mode=0o700)
+        speaker = os.path.join(root, "speak.py")
+        with open(speaker, "w") as f:
+            f.write(SPEAKER % {"per_char": SECONDS_PER_CHARACTER, "longest": LONGEST_UTTERANCE})
+        os.chmod(speaker, 0o755)
+        conf = os.path.join(session.config, "speech-dispatcher")
+        os.makedirs(os.path.join(conf, "modules"))
+        with open(os.path.join(conf, "speechd.conf"), "w") as f:
+            f.write('LogLevel 2\nLogDir "%s"\nAudioOutputMethod "libao"\n'
+                    'AddModule "logfile" "sd_generic" "logfile.conf"\nDefaultModule logfile\n'
+                    'DefaultLanguage "en"\nTimeout 60\n' % root)
+        # exec: a cancel kills the speaker itself, not just a shell around it. No delimiters,
+        # so that an utterance reaches the file whole.
+        with open(os.path.join(conf, "modules", "logfile.conf"), "w") as f:
+            f.write('GenericExecuteSynth "exec %s %s \\\'$DATA\\\'"\n' % (speaker, self.log))
+            f.write('GenericDelimiters "\x01"\nGenericMaxChunkLength 100000\n'
+                    'GenericLanguage "en" "en" "utf-8"\nAddVoice "en" "MALE1" "logfile"\n')
+        # The audio library the module opens at start plays into nothing.
+        with open(os.path.join(session.home, ".libao"), "w") as f:
+            f.write("default_driver=null\n")
+        open(self.log, "w").close()
+        self.procs = []
+
+    def env(self):
+        env = self.session.env()
+        env.update({"XDG_DATA_HOME": self.data, "XDG_CACHE_HOME": os.path.join(self.data, "cache"),
+                    "GTK_A11Y": "none", "NO_AT_BRIDGE": "1"})
+        return env
+
+    def start(self):
+        quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        self.procs.append(subprocess.Popen([LAUNCHER, "--launch-immediately"], env=self.env(),
+                                           **quiet))
+        self.procs.append(subprocess.Popen(["openbox", "--sm-disable", "--config-file",
+                                            os.devnull], env=self.env(), **quiet))
+        # Orca refuses to start beside another Orca of the same user, and --replace would kill
+        # every other one on the machine; this one has a display and a bus of its own.
+        orca = shutil.which("orca")
+        with open(orca) as f:
+            python = f.readline()[2:].split()[0]  # the interpreter Orca's modules are for
+        launcher = os.path.join(self.session.root, "orca-alone.py")
+        with open(launcher, "w") as f:
+            f.write(ORCA_ALONE % {"orca": orca})
+        self.procs.append(subprocess.Popen([python, launcher], env=self.env(), **quiet))
+        wait_until(lambda: self.heard("Screen reader on"), 20, 0.1, what="Orca to start")
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        # Orca's speech-dispatcher runs on by itself; its pid file names it.
+        pidfile = os.path.join(self.session.runtime, "speech-dispatcher", "pid",
+                               "speech-dispatcher.pid")
+        try:
+            with open(pidfile) as f:
+                os.kill(int(f.read().strip()), signal.SIGTERM)
+        except (OSError, ValueError):
+            pass
+
+    def utterances(self):
+        """Every utterance so far: [text, finished] in order."""
+        spoken, by_id = [], {}
+        with open(self.log) as f:
+            for line in f:
+                entry = json.loads(line)
+                if "start" in entry:
+                    by_id[entry["id"]] = [entry["start"].strip(), False]
+                    spoken.append(by_id[entry["id"]])
+                elif entry["id"] in by_id:
+                    by_id[entry["id"]][1] = True
+        return spoken
+
+    def count(self):
+        return len(self.utterances())
+
+    def heard(self, text, since=0):
+        return [t for t, done in self.utterances()[since:] if done and text in t]
+
+    def quiet(self, seconds=0.4):
+        """Waits until nothing new has been said for `seconds` and the last utterance ended."""
+        def settled():
+            before = self.utterances()
+            time.sleep(seconds)
+            after = self.utterances()
+            return after == before and (not after or after[-1][1])
+        wait_until(settled, 20, 0, what="speech to settle")
+
+
+# Orca's key echo ("tab", "return") and its own words around what the program says.
+ECHO = {"tab", "return", "left", "right", "up", "down", "escape", "home", "end", "page up",
+        "page down", "left alt", "left shift", "insert", "t", "o", "a", "g", "f10", "enter"}
+
+
+class Orca(unittest.TestCase):
+    def setUp(self):
+        self.s = Session(settings_text="[General]\nOpponentSkill=1\nYourFirstMove=1\n")
+        self.addCleanup(self.s.stop)
+        self.s.start_display()
+        self.speech = Speech(self.s)
+        self.addCleanup(self.speech.stop)
+        self.s.install_fake_opener()
+        self.speech.start()
+        mark = self.speech.count()
+        self.s.start_program()
+        wait_until(lambda: self.speech.heard("Close game push button", mark), 15, 0.1,
+                   what="Orca to read the window")
+        self.speech.quiet()
+        self.transcript = []
+        self.addCleanup(lambda: print("\nWhat the player heard:\n  " + "\n  ".join(self.transcript),
+                                      file=sys.stderr))
+
+    def keys(self, *keys, delay=120, until=""):
+        """Presses keys, waits for something to be said (containing `until`) and for speech to
+        settle; returns the finished utterances and those cut off, without Orca's key echo, and
+        records them for the transcript."""
+        mark = self.speech.count()
+        self.s.run("xdotool", "key", "--delay", str(delay), *keys)
+        heard, cut = self.since(mark, until)
+        self.transcript.append(f"{' '.join(keys)}: " + " | ".join(heard)
+                               + (f"  [cut off: {' | '.join(cut)}]" if cut else ""))
+        return heard, cut
+
+    def since(self, mark, until=""):
+        wait_until(lambda: [t for t, done in self.speech.utterances()[mark:]
+                            if done and t.lower() not in ECHO and until in t], 15, 0.05,
+                   what=f"{until or 'something'!r} said")
+        self.speech.quiet()
+        said = self.speech.utterances()[mark:]
+        return ([t for t, done in said if done and t.lower() not in ECHO],
+                [t for t, done in said if not done and t.lower() not in ECHO])
+
+    def test_a_game_and_the_dialogs_by_ear(self):
+        heard, _ = self.keys("Tab", "Tab", until=", empty")
+        self.assertIn("Board canvas.", heard)
+        self.assertEqual([t for t in heard if ", empty" in t], ["H8, empty."], heard)
+
+        for key, cell in (("Right", "I8"), ("Down", "I9")):  # along a row, then a new row
+            heard, _ = self.keys(key)
+            self.assertEqual(heard, [cell + ", empty."])
+
+        heard, _ = self.keys("t")
+        self.assertEqual(heard, ["notification Your move. The board is empty."])
+        # Orca's own command for the status bar: its key pressed twice.
+        heard, _ = self.keys("KP_Insert+KP_Enter", "KP_Insert+KP_Enter", delay=150,
+                             until="statusbar")
+        self.assertIn("Your move statusbar.", heard)
+
+        # Announcements draw nothing: the window is the same before and after one.
+        x, y, w, h = self.s.geometry(self.s.main)
+        crop = lambda shot: [shot.pixel(x + i, y + j) for j in range(h) for i in range(w)]
+        before = crop(self.s.screenshot())
+        self.keys("t")
+        self.assertEqual(crop(self.s.screenshot()), before)
+
+        # The person scatters stones over the corners and the edges, where none makes a line
+        # with another; the computer builds its five meanwhile.
+        right, down, up = ["Right"] * 7, ["Down"] * 7, ["Up"] * 3
+        plan = [[], ["Prior", "Home"], ["End"], ["Next"], ["Home"], ["Prior", *right], ["Next"],
+                ["Home", "Prior", *down], ["End"], ["Home", "Prior", *right[:3]], [*right, "Right"],
+                ["Next"], ["Home", *right[:3]], ["Home", "Prior", *down[:3]], ["End"],
+                ["Next", *up], ["Home"]]
+        mine = "I9"
+        over = None
+        for step, moves in enumerate(plan):
+            if moves:
+                heard, _ = self.keys(*moves)
+                self.assertTrue(heard and len(heard) <= len(moves), heard)
+                self.assertTrue(all(t.count(",") == 1 and t.endswith(("empty.", "stone."))
+                                    for t in heard), heard)  # one cell for each key
+                mine = heard[-1].split(",")[0]
+                if not heard[-1].endswith(", empty."):
+                    continue
+            mark = self.speech.count()
+            heard, cut = self.keys("Return", until=f"You {mine}.")
+            if not [t for t in heard if f"You {mine}." in t and "Your move" in t]:
+                heard, cut = self.since(mark, until="OK push button")  # the game's end follows
+                self.transcript[-1] = "Return: " + " | ".join(heard)
+            mine_said = [t for t in heard if f"You {mine}." in t]
+            self.assertEqual(len(mine_said), 1, heard)
+            self.assertFalse([t for t in cut if f"You {mine}" in t], cut)
+            self.assertFalse([t for t in heard if ", empty" in t or ", your stone" in t], heard)
+            if any("Game status" in t for t in heard):
+                over = heard
+                last = mine_said[0].split("Computer ")[1].split(".")[0]
+                break
+            said = mine_said[0]
+            reply = said.split("Computer ")[1].split(".")[0]
+            self.assertEqual(said, f"notification You {mine}. Computer {reply}. Your move.")
+            self.assertEqual(len(self.speech.heard("Computer " + reply, mark)), 1)
+            if step == 0:
+                heard, _ = self.keys("Return")  # the cursor stands on the reply
+                self.assertEqual(heard, [f"notification {reply} is taken."])
+                heard, _ = self.keys("t")
+                self.assertEqual(heard, [f"notification Your move. Last move: computer {reply}."])
+        self.assertIsNotNone(over, "the computer did not win along the edges")
+        self.assertTrue(any("five" in t or "Congratulations" in t for t in over), over)
+
+        heard, _ = self.keys("Return", until="computer's stone")  # OK of the status dialog
+        self.assertEqual(heard[-1], f"{last}, computer's stone.")  # the cursor on the five's end
+        heard, _ = self.keys("t")
+        self.assertEqual(heard, [f"notification Game over: the computer has five in a row. "
+                                 f"Last move: computer {last}."])
+        heard, _ = self.keys("Return")
+        self.assertIn("notification The game is over. F10 starts a new game.", heard)
+        heard, _ = self.keys("F10")
+        self.assertIn("notification New game. Your move.", heard)
+
+        heard, _ = self.keys("alt+g", "o", until="radio button")
+        self.assertIn("selected radio button", heard)
+        heard, _ = self.keys("Down", until="radio button")
+        self.assertEqual(heard[-2:], ["Opponent.", "selected radio button"])
+        heard, _ = self.keys("Tab", "Right", until="notification")
+        self.assertEqual(heard[-1], "notification Weak.")
+        self.keys("Escape", until="Board")
+
+        heard, _ = self.keys("alt+a", until="OK push button")
+        self.assertTrue(any("P E N T I X" in t and "Credits:" in t for t in heard), heard)
+        heard, _ = self.keys("Tab", "Return", until="notification")
+        self.assertIn("notification Opening the download page in your web browser.", heard)
+        wait_until(lambda: os.path.exists(self.s.opener_log), 10, what="the page handed on")
+
+
+if __name__ == "__main__":
+    main()
