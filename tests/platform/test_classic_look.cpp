@@ -349,7 +349,9 @@ TEST(ClassicLook, MessageBoxTextAndButtonsAreCentred) {
         EXPECT_LE(std::abs(rowLeft - rowRight), 1);
         EXPECT_GT(l.buttons.front().top(), l.text.bottom());
         EXPECT_EQ(l.icon.isEmpty(), !c.icon);
-        if (c.icon) EXPECT_LT(l.icon.right(), l.textArea.left());
+        if (c.icon) {
+            EXPECT_LT(l.icon.right(), l.textArea.left());
+        }
     }
 }
 
