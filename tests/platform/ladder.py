@@ -9,6 +9,7 @@ its library's list. The README's list of rungs is the one printed here.
 
     ladder.py          checks the ladder and the README (exit 1 with what is wrong)
     ladder.py --list   prints the rungs, bottom first, with what each module includes
+    ladder.py --readme writes that list into README.md
 """
 import pathlib
 import re
@@ -166,6 +167,13 @@ def main():
     edges = graph()
     if "--list" in sys.argv[1:]:
         print("\n".join(listing(rungs, links, edges)))
+        return 0
+    if "--readme" in sys.argv[1:]:
+        text = README.read_text()
+        head, rest = text.split(BEGIN, 1)
+        tail = rest.split(END, 1)[1]
+        lines = "\n".join(listing(rungs, links, edges))
+        README.write_text(f"{head}{BEGIN}\n{lines}\n{END}{tail}")
         return 0
     found = problems(rungs, links, edges)
     for line in found:
