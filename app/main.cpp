@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "Nrg1.h"
 #include "ResourcePaths.h"
+#include "Startup.h"
 
 int main(int argc, char** argv) {
     pfm::PrepareScaling();

@@ -17,6 +17,7 @@
 #include "ClassicStyle.h"
 #include "MsgBox.h"
 #include "PlatformTestUtil.h"
+#include "Startup.h"
 #include "StdCtrls.h"
 #include "StockGlyphs.h"
 
