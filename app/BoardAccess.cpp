@@ -2,45 +2,43 @@
 
 #include "Accessible.h"
 #include "Engine.h"
-#include "Menus.h"
-#include "Nrg1.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Keys.h"
+#include "StdCtrls.h"
 #include "TrafLite.h"
 
-namespace {
-constexpr int kSide = 16;
-}
-
 bool TBoardCursor::Move(int key) {
-    int row = cell_ / kSide, column = cell_ % kSide;
+    int row = cell_ / kBoardSide, column = cell_ % kBoardSide;
     switch (key) {
         case VK_LEFT:
             column = std::max(column - 1, 0);
             break;
         case VK_RIGHT:
-            column = std::min(column + 1, kSide - 1);
+            column = std::min(column + 1, kBoardSide - 1);
             break;
         case VK_UP:
             row = std::max(row - 1, 0);
             break;
         case VK_DOWN:
-            row = std::min(row + 1, kSide - 1);
+            row = std::min(row + 1, kBoardSide - 1);
             break;
         case VK_HOME:
             column = 0;
             break;
         case VK_END:
-            column = kSide - 1;
+            column = kBoardSide - 1;
             break;
         case VK_PRIOR:
             row = 0;
             break;
         case VK_NEXT:
-            row = kSide - 1;
+            row = kBoardSide - 1;
             break;
         default:
             return false;
     }
-    cell_ = std::uint8_t(row * kSide + column);
+    cell_ = std::uint8_t(row * kBoardSide + column);
     return true;
 }
 
@@ -79,9 +77,10 @@ std::string GameEndAnnouncement(std::uint8_t gameState) {
     }
 }
 
-TBoardAccess::TBoardAccess(TForm1& form) : form_(form), pattern_(1, 1) {
+TBoardAccess::TBoardAccess(const TBoardWindow& window, TBoardGame& game)
+    : form_(window), game_(game), pattern_(1, 1) {
     TAccessibleArea* board = form_.BoardArea;
-    board->SetGrid(kSide, kSide);
+    board->SetGrid(kBoardSide, kBoardSide);
     board->SetAccessibleName("Board");
     board->OnKeyDown = [this](TObject*, int& key, TShiftState shift) {
         if (!(shift & (ssCtrl | ssAlt))) KeyDown(key);
@@ -97,7 +96,8 @@ TBoardAccess::TBoardAccess(TForm1& form) : form_(form), pattern_(1, 1) {
     pfm::SetAccessibleName(form_.Memo1, "Move list");
 
     // The classic focus rectangle's dots: every other pixel of the cell's inner ring.
-    const int w = form_.PaintBox1->Width() / kSide - 1, h = form_.PaintBox1->Height() / kSide - 1;
+    const int w = form_.PaintBox1->Width() / kBoardSide - 1,
+              h = form_.PaintBox1->Height() / kBoardSide - 1;
     pattern_.SetSize(w, h);
     TCanvas* c = pattern_.Canvas();
     c->Brush.Color = clBlack;
@@ -129,7 +129,9 @@ void TBoardAccess::StonePlaced(std::uint8_t cell, bool computer) {
 void TBoardAccess::BoardChanged() {
     for (int i = 0; i < Engine::kCellCount; ++i)
         form_.BoardArea->SetCellName(i, CellAccessibleName(std::uint8_t(i)));
-    MoveCursor(form_.MoveCount > 0 ? form_.Moves[form_.MoveCount] : TBoardCursor::kCentre);
+    std::uint8_t last = TBoardCursor::kCentre;
+    game_.LastStone(last);
+    MoveCursor(last);
 }
 
 void TBoardAccess::GameEnded() {
@@ -146,12 +148,7 @@ void TBoardAccess::KeyDown(int& key) {
         keyUsed_ = true;
         ShowMark();
         key = 0;
-        // The centre of the cursor's cell, where a press maps back to the same cell.
-        const int pitchX = form_.PaintBox1->Width() / kSide;
-        const int pitchY = form_.PaintBox1->Height() / kSide;
-        const std::uint8_t cell = cursor_.Cell();
-        form_.PaintBox1MouseDown(form_.PaintBox1, mbLeft, 0, cell % kSide * pitchX + pitchX / 2,
-                                 cell / kSide * pitchY + pitchY / 2);
+        game_.PlayCell(cursor_.Cell());
     }
 }
 
@@ -187,16 +184,16 @@ void TBoardAccess::HideMark() {
 }
 
 void TBoardAccess::InvertMark(HDC dc, std::uint8_t cell) {
-    const int pitchX = form_.PaintBox1->Width() / kSide;
-    const int pitchY = form_.PaintBox1->Height() / kSide;
-    const int x = form_.PaintBox1->Left() + cell % kSide * pitchX + 1;
-    const int y = form_.PaintBox1->Top() + cell / kSide * pitchY + 1;
+    const int pitchX = form_.PaintBox1->Width() / kBoardSide;
+    const int pitchY = form_.PaintBox1->Height() / kBoardSide;
+    const int x = form_.PaintBox1->Left() + cell % kBoardSide * pitchX + 1;
+    const int y = form_.PaintBox1->Top() + cell / kBoardSide * pitchY + 1;
     HDC source = pattern_.Canvas()->Handle();
     if (dc) {
         BitBlt(dc, x, y, pattern_.Width(), pattern_.Height(), source, 0, 0, SRCINVERT);
         return;
     }
-    DCHandle own = GetDC(&form_);
+    DCHandle own = GetDC(form_.Form);
     BitBlt(own, x, y, pattern_.Width(), pattern_.Height(), source, 0, 0, SRCINVERT);
-    ReleaseDC(&form_, own);
+    ReleaseDC(form_.Form, own);
 }

@@ -5,7 +5,8 @@ Each folder of platform/ is a rung and holds one or more libraries; platform/CMa
 the folders bottom first, and each folder's CMakeLists.txt lists its sources. A module (a header
 and its source) includes only modules of its own rung or of the rungs its libraries link to, no
 two modules include each other, directly or round a circle, and every source in a folder is in
-its library's list. The README's list of rungs is the one printed here.
+its library's list. The README's list of rungs is the one printed here. In the folders above
+the platform, too, no two modules include each other round a circle.
 
     ladder.py          checks the ladder and the README (exit 1 with what is wrong)
     ladder.py --list   prints the rungs, bottom first, with what each module includes
@@ -18,6 +19,7 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 PLATFORM = ROOT / "platform"
 README = ROOT / "README.md"
+UNITS = ["controls", "dialogs", "app"]
 
 # A private header belongs to the module it serves.
 PRIVATE = {"ControlPrivate": "Controls", "MenuPrivate": "Menus", "HooksPrivate": "TestHooks"}
@@ -74,10 +76,10 @@ def reachable(library, links):
     return seen
 
 
-def graph():
+def graph(folder=PLATFORM):
     """module -> set of modules it includes (both its header and its source)."""
     edges = {}
-    for path in sorted(PLATFORM.rglob("*")):
+    for path in sorted(folder.rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
         source = module_of(path.stem)
@@ -152,6 +154,10 @@ def problems(rungs, links, edges):
                 found.append(f"{source} ({rungs[rung_of[source]][0]}/) includes {target} "
                              f"({rungs[rung_of[target]][0]}/), which its library does not link")
     found += circles(edges)
+    for unit in UNITS:
+        inside = {m: {t for t in ts if (ROOT / unit / f"{t}.h").exists()}
+                  for m, ts in graph(ROOT / unit).items()}
+        found += [f"{unit}/: {c}" for c in circles(inside)]
     text = README.read_text()
     if BEGIN not in text or END not in text:
         found.append(f"README.md has no ladder between {BEGIN} and {END}")
