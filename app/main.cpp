@@ -9,13 +9,13 @@
 
 int main(int argc, char** argv) {
     pfm::PrepareScaling();
-    pfm::PrepareDecorations();
     // The game takes nothing from its command line. The toolkit would obey options there
     // (another platform, plugins from a folder named there, a style): it gets only our name.
     char fallbackName[] = "pentix";
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     int qtArgc = 1;
     QApplication app(qtArgc, qtArgv);
+    pfm::PrepareDecorations();
     pfm::UseClassicLook();
     Application->SetTitle("Pentix");
     Application->SetIcon(QIcon(QString::fromLatin1(ResourcePaths::Icon)));

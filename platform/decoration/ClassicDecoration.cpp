@@ -243,9 +243,8 @@ bool ClassicDecoration::handleTouch(QtWaylandClient::QWaylandInputDevice* device
 
 QtWaylandClient::QWaylandAbstractDecoration* ClassicDecorationPlugin::create(const QString& key,
                                                                              const QStringList&) {
-    // The base class is laid out as one Qt release builds it; under another, no title bar is
-    // better than a crash.
-    if (qstrcmp(qVersion(), PENTIX_DECORATION_QT) != 0) return nullptr;
+    // The program names this plugin to Qt only under the release of Qt's Wayland client library
+    // that lays out the base class as declared.
     if (key.compare(QLatin1String("pentix-classic"), Qt::CaseInsensitive) != 0) return nullptr;
     return new ClassicDecoration;
 }

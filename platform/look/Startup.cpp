@@ -1,11 +1,14 @@
 #include "Startup.h"
 
+#include <link.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace pfm {
@@ -50,10 +53,37 @@ void PrepareScaling() {
     }
 }
 
+std::string LoadedLibraryVersion(const std::string& soname) {
+    struct Search {
+        const std::string& soname;
+        std::string path;
+    } search{soname, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& s = *static_cast<Search*>(data);
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            const std::string_view base = name.substr(name.rfind('/') + 1);
+            if (!base.starts_with(s.soname) ||
+                (base.size() > s.soname.size() && base[s.soname.size()] != '.'))
+                return 0;
+            s.path = std::string(name);
+            return 1;
+        },
+        &search);
+    if (search.path.empty()) return {};
+    // The loader names the library by its soname ("….so.6"); the file it links to carries the
+    // whole version.
+    std::error_code error;
+    const std::string file = std::filesystem::canonical(search.path, error).filename().string();
+    if (error || file.size() <= soname.size() + 1) return {};
+    return file.substr(soname.size() + 1);
+}
+
 void PrepareDecorations() {
 #ifdef PENTIX_DECORATION_DIR
-    // The plugin derives from classes laid out as one Qt release builds them.
-    if (qstrcmp(qVersion(), PENTIX_DECORATION_QT) != 0) return;
+    // The plugin derives from classes laid out as one release of Qt's Wayland client library
+    // builds them. Refused here, before Qt is told its name, Qt's own title bar stays.
+    if (LoadedLibraryVersion("libQt6WaylandClient.so") != PENTIX_DECORATION_QT) return;
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return;

@@ -1,6 +1,6 @@
 #pragma once
-// What the program settles before its QApplication exists: how the screens scale and which title
-// bar its windows get under Wayland.
+// What the program settles before its first window: how the screens scale and which title bar
+// its windows get under Wayland.
 #include <string>
 
 namespace pfm {
@@ -9,11 +9,17 @@ namespace pfm {
 // each pixel of the program's surfaces covers the same number of screen pixels. Scale factors
 // forced through Qt's environment variables are rounded the same way (1.5 gives 2).
 void PrepareScaling();
-// Before the QApplication exists: under a Wayland compositor that leaves title bars to the
-// program, its windows get our classic title bar (no maximise on a fixed-size window) instead
-// of Qt's. A title bar the user chose through QT_WAYLAND_DECORATION stays; where our plugin is
-// missing or was built for another Qt, Qt's own is used.
+// After the QApplication exists, before its first window: under a Wayland compositor that
+// leaves title bars to the program, its windows get our classic title bar (no maximise on a
+// fixed-size window) instead of Qt's. Qt is told of our plugin only when the Qt Wayland client
+// library loaded is the release the plugin was built for; a title bar the user chose through
+// QT_WAYLAND_DECORATION stays; otherwise (another release, no plugin, no Wayland) Qt's own is
+// used.
 void PrepareDecorations();
+// The version in the file name of the loaded library whose soname starts `soname`, links
+// followed ("libQt6WaylandClient.so" -> "6.4.2" for libQt6WaylandClient.so.6.4.2); "" when no
+// such library is loaded.
+std::string LoadedLibraryVersion(const std::string& soname);
 // "1.5" -> "2", "DP-1=1.25;HDMI-1=2.5" -> "DP-1=1;HDMI-1=3"; no factor below 1. Text that is no
 // number stays as it is.
 std::string RoundScaleFactors(const std::string& factors);

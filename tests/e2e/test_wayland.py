@@ -1,6 +1,6 @@
 """The real program under a Wayland compositor (weston, headless): its client area holds the same
 pixels as under X11, the fixed-size window keeps its size, and its title bar is our classic one
-with no maximise button."""
+with no maximise button; under a Qt Wayland client library of another release, Qt's own."""
 import glob
 import os
 import shutil
@@ -193,6 +193,53 @@ class Wayland(unittest.TestCase):
         # Left of minimise the caption is bare up to the title: no third button.
         strip = {px(i, j) for i in range(mx - 60, mx) for j in range(cy, cy + 14)}
         self.assertEqual(strip, {caption}, "a button left of minimise")
+
+
+class TitleBarOfAnotherRelease(unittest.TestCase):
+    """Under a Qt Wayland client library of another release than the plugin's, the program does
+    not name its plugin and the window keeps Qt's own title bar."""
+
+    def test_qts_own_title_bar_stays(self):
+        expected = x11_window()
+        weston = Weston()
+        self.addCleanup(weston.stop)
+        # The same library under another release's file name, found before the system's.
+        libs = tempfile.mkdtemp(prefix="pentix-wayland-lib-")
+        self.addCleanup(shutil.rmtree, libs, True)
+        real = os.path.realpath(next(iter(glob.glob("/usr/lib/*/libQt6WaylandClient.so.6"))))
+        shutil.copy(real, os.path.join(libs, "libQt6WaylandClient.so.6.4.0"))
+        os.symlink("libQt6WaylandClient.so.6.4.0", os.path.join(libs, "libQt6WaylandClient.so.6"))
+        env = dict(weston.env, QT_QPA_PLATFORM="wayland", XDG_CONFIG_HOME=libs, HOME=libs,
+                   TMPDIR=libs, LD_LIBRARY_PATH=libs)
+        for name in ("QT_QPA_PLATFORMTHEME", "QT_WAYLAND_DECORATION"):
+            env.pop(name, None)
+        program = subprocess.Popen([os.environ["PENTIX_BIN"]], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(program.wait)
+        self.addCleanup(program.kill)
+        # The window less the focused button, as above.
+        rows = [row[:] for row in expected]
+        fx, fy, fw, fh = FOCUSED_BUTTON
+        for j in range(fy, fy + fh):
+            for i in range(fx, fx + fw):
+                rows[j + len(expected) - MAIN_CLIENT_H][i] = None
+
+        def located():
+            self.assertIsNone(program.poll(), "the program ended under Wayland")
+            shot = weston.screenshot()
+            where = find(shot, rows)
+            return (shot, where) if where else None
+        shot, (x, y) = harness.wait_until(located, 20, 0.5, "the main window under Wayland")
+        weston.screenshot("wayland-qt-title-bar.png")
+        with open(f"/proc/{program.pid}/maps") as maps:
+            self.assertIn(os.path.join(libs, "libQt6WaylandClient.so.6.4.0"), maps.read())
+        px = shot.pixel
+        # Not ours: no navy or grey caption, no white line inside a raised frame.
+        self.assertNotIn(px(x + 100, y - ABOVE + 4), (NAVY, GREY), "our caption")
+        self.assertNotEqual(px(x - FRAME + 40, y - ABOVE + 1), WHITE, "our frame")
+        # But a title bar above the menu bar: one even colour where the desktop has its pattern.
+        bar = {px(i, j) for i in range(x + 40, x + 90) for j in (y - 18, y - 10)}
+        self.assertEqual(len(bar), 1, "no title bar above the menu bar")
 
 
 class WestonOnX11:

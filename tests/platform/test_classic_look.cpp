@@ -397,6 +397,13 @@ TEST(ClassicLook, ScaleFactorsRoundToWholeNumbers) {
     for (const auto& c : cases) EXPECT_EQ(pfm::RoundScaleFactors(c.in), c.out) << c.in;
 }
 
+// The title bar is chosen by the version of a library as loaded: the file behind the soname.
+TEST(Startup, TheVersionOfALoadedLibraryIsReadFromItsFile) {
+    EXPECT_EQ(pfm::LoadedLibraryVersion("libQt6Core.so"), qVersion());
+    EXPECT_EQ(pfm::LoadedLibraryVersion("libQt6Cor"), "");  // a soname is matched whole
+    EXPECT_EQ(pfm::LoadedLibraryVersion("libQt6WaylandClient.so"), "");  // not loaded offscreen
+}
+
 }  // namespace
 
 namespace {
