@@ -11,11 +11,12 @@ import time
 import unittest
 
 import harness
+import layout
 
-MAIN_CLIENT_H = 368
+MAIN_CLIENT_H = layout.CLIENT_H
 # Headless weston has no keyboard, so no window of it holds the focus: the focused button's
 # outline ("Close game") is left out of the comparison.
-FOCUSED_BUTTON = (400, 328, 169, 33)
+FOCUSED_BUTTON = layout.BOUNDS["BitBtn1"]
 
 
 def require_wayland():
@@ -90,9 +91,8 @@ def x11_window():
 
 def _x11_window():
     with harness.Session() as s:
-        time.sleep(0.5)
         x, y, w, h = s.geometry(s.main)
-        shot = s.screenshot("wayland-x11-main.png")
+        shot = s.steady_screenshot(s.main, "wayland-x11-main.png")
         return [[shot.pixel(x + i, y + j) for i in range(w)] for j in range(h)]
 
 
@@ -301,7 +301,7 @@ class TitleBarByHand(unittest.TestCase):
         press(x + 200, y - 12)
         for step in (10, 30, 50):
             session.run("xdotool", "mousemove", str(x + 200 + step), str(y - 12 + step // 2))
-            time.sleep(0.1)
+            time.sleep(0.1)  # each step a motion of its own for weston
         session.run("xdotool", "mouseup", "1")
         start = (x, y)
 
@@ -316,7 +316,7 @@ class TitleBarByHand(unittest.TestCase):
         pressed = session.screenshot()
         self.assertEqual([pressed.pixel(cx, cy), pressed.pixel(cx + 1, cy + 1)], [BLACK, GREY])
         session.run("xdotool", "mousemove", str(cx - 60), str(cy + 60), "mouseup", "1")
-        time.sleep(0.5)
+        time.sleep(0.5)  # time for a wrong close to happen
         self.assertIsNone(session.proc.poll(), "released off the button, the window closed")
         self.assertEqual(session.screenshot().pixel(cx, cy), WHITE)
         session.run("xdotool", "mousemove", str(cx + 12), str(cy + 10), "click", "1")
