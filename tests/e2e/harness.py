@@ -299,6 +299,24 @@ class Session:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+class ProgramTest(unittest.TestCase):
+    """A test of one program run: start() gives self.s (the session), self.win (the main window)
+    and self.origin (its client area's root position); at() reads a client pixel."""
+
+    def start(self, settings=None, opener=False):
+        self.s = Session(settings_text=settings)
+        if opener:
+            self.s.install_fake_opener()
+        self.s.__enter__()
+        self.addCleanup(self.s.stop)
+        self.win = self.s.main
+        self.origin = self.s.client_origin(self.win, layout.CLIENT_H)
+        return self.s
+
+    def at(self, shot, x, y):
+        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
+
+
 def main():
     require_tools()
     unittest.main(verbosity=2)

@@ -4,7 +4,6 @@ desktop's opener (a recording stand-in for xdg-open on PATH)."""
 import os
 import subprocess
 import time
-import unittest
 
 import harness
 import layout
@@ -18,12 +17,9 @@ FACE = (192, 192, 192)
 PAGE_LINES = 22
 
 
-class AboutBox(unittest.TestCase):
+class AboutBox(harness.ProgramTest):
     def setUp(self):
-        self.s = harness.Session()
-        self.s.install_fake_opener()
-        self.s.__enter__()
-        self.addCleanup(self.s.stop)
+        self.start(opener=True)
         self.win = self.open_about()
         self.origin = self.s.client_origin(self.win, CLIENT_H)
 

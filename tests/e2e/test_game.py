@@ -2,10 +2,9 @@
 the light turns green again; take-back and new game from the keyboard and the button; the
 computer's opening from the settings; a whole game to its announcement."""
 import time
-import unittest
 
 import harness
-from layout import BOARD, CLIENT_H, LAMPS, MEMO, NEW_GAME, PITCH, SIDE, cell_press
+from layout import BOARD, LAMPS, MEMO, NEW_GAME, PITCH, SIDE, cell_press
 
 SILVER, BLACK, TEAL = (192, 192, 192), (0, 0, 0), (0, 128, 128)
 DIM = [(64, 0, 0), (128, 128, 64), (0, 64, 0)]
@@ -14,17 +13,7 @@ LIT = [(255, 0, 0), (255, 255, 0), (0, 255, 0)]
 MEMO_FIRST_LINE = (MEMO[0] + 4, MEMO[1] + 4, MEMO[0] + 145, MEMO[1] + 20)
 
 
-class Game(unittest.TestCase):
-    def start(self, settings=None):
-        self.s = harness.Session(settings_text=settings)
-        self.s.__enter__()
-        self.addCleanup(self.s.stop)
-        self.win = self.s.main
-        self.origin = self.s.client_origin(self.win, CLIENT_H)
-
-    def at(self, shot, x, y):
-        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
-
+class Game(harness.ProgramTest):
     def stones(self, shot, strict=True):
         """Cell -> "computer" or "person", read from the body of each stone's disc; strict: every
         other cell shows the board's silver (nothing covers the board)."""

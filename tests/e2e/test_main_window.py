@@ -1,6 +1,5 @@
 """The main window of the real program: title, size and place, the board's pixels, the turn
 light, and closing with "Close game" and "E&xit"."""
-import unittest
 
 import harness
 from layout import CLIENT_H, CLIENT_W, CLOSE_GAME, LAMPS
@@ -10,16 +9,9 @@ SILVER, FACE = (192, 192, 192), (192, 192, 192)
 BLACK, WHITE, PURPLE = (0, 0, 0), (255, 255, 255), (128, 0, 128)
 
 
-class MainWindow(unittest.TestCase):
+class MainWindow(harness.ProgramTest):
     def setUp(self):
-        self.s = harness.Session()
-        self.s.__enter__()
-        self.addCleanup(self.s.stop)
-        self.win = self.s.main
-        self.origin = self.s.client_origin(self.win, CLIENT_H)
-
-    def at(self, shot, x, y):
-        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
+        self.start()
 
     def test_title_size_and_place(self):
         self.assertEqual(self.s.run("xdotool", "getwindowname", str(self.win)).strip(), "Pentix")
