@@ -112,11 +112,13 @@ class OptionsFile(unittest.TestCase):
             s.click(*click_at)
         s.key(win, "ctrl+a")
         s.key(win, "ctrl+c")
-        # The copy is not announced anywhere: time for the program to take the clipboard.
-        time.sleep(0.2)
         clip = X11Clipboard(s.display)
         try:
-            return clip.read()
+            # Until the program has taken the clipboard it is empty; some windows offer nothing.
+            deadline = time.monotonic() + 3
+            while not (text := clip.read()) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            return text
         finally:
             clip.close()
 
