@@ -75,7 +75,7 @@ std::string LoadedLibraryVersion(const std::string& soname) {
     // whole version.
     std::error_code error;
     const std::string file = std::filesystem::canonical(search.path, error).filename().string();
-    if (error || file.size() <= soname.size() + 1) return {};
+    if (error || file.size() <= soname.size() + 1 || !file.starts_with(soname + '.')) return {};
     return file.substr(soname.size() + 1);
 }
 
