@@ -11,6 +11,9 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_UPDATED ?=
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# WERROR=ON makes every warning fail the build (CI sets it); the choice stays in the build folder.
+WERROR ?=
+CMAKE_FLAGS := $(if $(WERROR),-DPENTIX_WERROR=$(WERROR))
 
 .PHONY: deps configure build run test bench format test-sanitize test-tournament install package \
         clean
@@ -25,7 +28,7 @@ deps:
 	fi
 
 configure:
-	cmake --preset default
+	cmake --preset default $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build --preset default -j $(JOBS)
@@ -40,7 +43,7 @@ bench: deps build
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 test-sanitize: deps
-	cmake --preset sanitize
+	cmake --preset sanitize $(CMAKE_FLAGS)
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
 

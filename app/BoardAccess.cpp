@@ -2,48 +2,49 @@
 
 #include "Accessible.h"
 #include "Engine.h"
-#include "Menus.h"
-#include "Nrg1.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Keys.h"
 #include "ScreenReader.h"
+#include "StdCtrls.h"
 #include "TrafLite.h"
 
 namespace {
-constexpr int kSide = 16;
 // Where a turn's announcement goes among what is said at once: after the moves.
 constexpr int kTurnPlace = 1;
 }  // namespace
 
 bool TBoardCursor::Move(int key) {
-    int row = cell_ / kSide, column = cell_ % kSide;
+    int row = cell_ / kBoardSide, column = cell_ % kBoardSide;
     switch (key) {
         case VK_LEFT:
             column = std::max(column - 1, 0);
             break;
         case VK_RIGHT:
-            column = std::min(column + 1, kSide - 1);
+            column = std::min(column + 1, kBoardSide - 1);
             break;
         case VK_UP:
             row = std::max(row - 1, 0);
             break;
         case VK_DOWN:
-            row = std::min(row + 1, kSide - 1);
+            row = std::min(row + 1, kBoardSide - 1);
             break;
         case VK_HOME:
             column = 0;
             break;
         case VK_END:
-            column = kSide - 1;
+            column = kBoardSide - 1;
             break;
         case VK_PRIOR:
             row = 0;
             break;
         case VK_NEXT:
-            row = kSide - 1;
+            row = kBoardSide - 1;
             break;
         default:
             return false;
     }
-    cell_ = std::uint8_t(row * kSide + column);
+    cell_ = std::uint8_t(row * kBoardSide + column);
     return true;
 }
 
@@ -82,9 +83,10 @@ std::string GameEndAnnouncement(std::uint8_t gameState) {
     }
 }
 
-TBoardAccess::TBoardAccess(TForm1& form) : form_(form), pattern_(1, 1) {
+TBoardAccess::TBoardAccess(const TBoardWindow& window, TBoardGame& game)
+    : form_(window), game_(game), pattern_(1, 1) {
     TAccessibleArea* board = form_.BoardArea;
-    board->SetGrid(kSide, kSide);
+    board->SetGrid(kBoardSide, kBoardSide);
     board->SetAccessibleName("Board");
     board->SetAccessibleDescription("16 by 16 cells; T tells whose turn it is");
     board->OnKeyDown = [this](TObject*, int& key, TShiftState shift) {
@@ -100,13 +102,14 @@ TBoardAccess::TBoardAccess(TForm1& form) : form_(form), pattern_(1, 1) {
         // The red light is up only while the search blocks the window, when nothing can be
         // heard; the end of a game is announced with its result.
         if (form_.TL1->ActiveLight() == alGreen)
-            pfm::Announce(&form_, LightAccessibleName(alGreen), kTurnPlace);
+            pfm::Announce(form_.Form, LightAccessibleName(alGreen), kTurnPlace);
     };
-    pfm::ExposeAsMainWindow(&form_);
+    pfm::ExposeAsMainWindow(form_.Form);
     pfm::SetAccessibleName(form_.Memo1, "Move list");
 
     // The classic focus rectangle's dots: every other pixel of the cell's inner ring.
-    const int w = form_.PaintBox1->Width() / kSide - 1, h = form_.PaintBox1->Height() / kSide - 1;
+    const int w = form_.PaintBox1->Width() / kBoardSide - 1,
+              h = form_.PaintBox1->Height() / kBoardSide - 1;
     pattern_.SetSize(w, h);
     TCanvas* c = pattern_.Canvas();
     c->Brush.Color = clBlack;
@@ -133,37 +136,40 @@ void TBoardAccess::StonePlaced(std::uint8_t cell, bool computer) {
     form_.BoardArea->SetCellName(cell, CellAccessibleName(cell));
     // The announcement says where the cursor went; the cell's own reading would cut it off.
     MoveCursor(cell, false);
-    pfm::Announce(&form_, (computer ? "Computer " : "You ") + CellName(cell));
+    pfm::Announce(form_.Form, (computer ? "Computer " : "You ") + CellName(cell));
 }
 
 void TBoardAccess::BoardChanged() {
     for (int i = 0; i < Engine::kCellCount; ++i)
         form_.BoardArea->SetCellName(i, CellAccessibleName(std::uint8_t(i)));
-    MoveCursor(form_.MoveCount > 0 ? form_.Moves[form_.MoveCount] : TBoardCursor::kCentre, false);
+    std::uint8_t last = TBoardCursor::kCentre;
+    game_.LastStone(last);
+    MoveCursor(last, false);
 }
 
 void TBoardAccess::GameStarted() {
-    pfm::Announce(&form_, "New game");
-    pfm::Announce(&form_, LightAccessibleName(alGreen), kTurnPlace);
+    pfm::Announce(form_.Form, "New game");
+    pfm::Announce(form_.Form, LightAccessibleName(alGreen), kTurnPlace);
 }
 
 void TBoardAccess::TakenBack(std::uint8_t person, std::uint8_t computer) {
-    pfm::Announce(&form_,
+    pfm::Announce(form_.Form,
                   "Taken back: you " + CellName(person) + ", computer " + CellName(computer));
 }
 
 std::string TBoardAccess::TurnReport() const {
-    const std::string report = GameActive ? LightAccessibleName(form_.TL1->ActiveLight())
-                                          : GameEndAnnouncement(Engine::GameState());
-    if (form_.MoveCount == 0) return report + ". The board is empty";
-    const std::uint8_t last = form_.Moves[form_.MoveCount];
+    const std::string report = game_.GameUnderWay()
+                                   ? LightAccessibleName(form_.TL1->ActiveLight())
+                                   : GameEndAnnouncement(Engine::GameState());
+    std::uint8_t last = 0;
+    if (!game_.LastStone(last)) return report + ". The board is empty";
     return report + ". Last move: " +
            (Engine::Board[last] == Engine::kComputerStone ? "computer " : "you ") + CellName(last);
 }
 
 // Why Enter did nothing, or an empty text when it plays.
 std::string TBoardAccess::Refusal(std::uint8_t cell) const {
-    if (!GameActive) return "The game is over. F10 starts a new game";
+    if (!game_.GameUnderWay()) return "The game is over. F10 starts a new game";
     if (Engine::Board[cell] != Engine::kEmptyCell) return CellName(cell) + " is taken";
     return std::string();
 }
@@ -176,21 +182,16 @@ void TBoardAccess::KeyDown(int& key) {
         key = 0;
     } else if (key == 'T') {
         key = 0;
-        pfm::Announce(&form_, TurnReport());
+        pfm::Announce(form_.Form, TurnReport());
     } else if (key == VK_RETURN || key == VK_SPACE) {
         keyUsed_ = true;
         ShowMark();
         key = 0;
         if (const std::string refusal = Refusal(cursor_.Cell()); !refusal.empty()) {
-            pfm::Announce(&form_, refusal);
+            pfm::Announce(form_.Form, refusal);
             return;
         }
-        // The centre of the cursor's cell, where a press maps back to the same cell.
-        const int pitchX = form_.PaintBox1->Width() / kSide;
-        const int pitchY = form_.PaintBox1->Height() / kSide;
-        const std::uint8_t cell = cursor_.Cell();
-        form_.PaintBox1MouseDown(form_.PaintBox1, mbLeft, 0, cell % kSide * pitchX + pitchX / 2,
-                                 cell / kSide * pitchY + pitchY / 2);
+        game_.PlayCell(cursor_.Cell());
     }
 }
 
@@ -229,16 +230,16 @@ void TBoardAccess::HideMark() {
 }
 
 void TBoardAccess::InvertMark(HDC dc, std::uint8_t cell) {
-    const int pitchX = form_.PaintBox1->Width() / kSide;
-    const int pitchY = form_.PaintBox1->Height() / kSide;
-    const int x = form_.PaintBox1->Left() + cell % kSide * pitchX + 1;
-    const int y = form_.PaintBox1->Top() + cell / kSide * pitchY + 1;
+    const int pitchX = form_.PaintBox1->Width() / kBoardSide;
+    const int pitchY = form_.PaintBox1->Height() / kBoardSide;
+    const int x = form_.PaintBox1->Left() + cell % kBoardSide * pitchX + 1;
+    const int y = form_.PaintBox1->Top() + cell / kBoardSide * pitchY + 1;
     HDC source = pattern_.Canvas()->Handle();
     if (dc) {
         BitBlt(dc, x, y, pattern_.Width(), pattern_.Height(), source, 0, 0, SRCINVERT);
         return;
     }
-    DCHandle own = GetDC(&form_);
+    DCHandle own = GetDC(form_.Form);
     BitBlt(own, x, y, pattern_.Width(), pattern_.Height(), source, 0, 0, SRCINVERT);
-    ReleaseDC(&form_, own);
+    ReleaseDC(form_.Form, own);
 }

@@ -1,20 +1,25 @@
 #pragma once
 // The game without a mouse and with a screen reader: the keyboard's cell cursor on the board,
 // its dotted focus rectangle, and what the board and the turn light tell assistive technologies.
-// It plays through the board's own press handler, so a key obeys every rule a press obeys.
+// It plays through the game's controller, as a press on the board does.
 #include <cstdint>
 #include <string>
 
+#include "BoardGame.h"
 #include "Graphics.h"
 
-class TForm1;
+class TAccessibleArea;
+class TForm;
+class TMemo;
+class TPaintBox;
+class TTrafficLight;
 
 // Where the keyboard's cursor stands and how the navigation keys move it. It stops at the
 // board's edges: Home and End go to the ends of its row, Page Up and Page Down to the ends of
 // its column.
 class TBoardCursor {
   public:
-    static constexpr std::uint8_t kCentre = 7 * 16 + 7;  // H8
+    static constexpr std::uint8_t kCentre = 7 * kBoardSide + 7;  // H8
 
     std::uint8_t Cell() const { return cell_; }
     void SetCell(std::uint8_t cell) { cell_ = cell; }
@@ -33,11 +38,21 @@ std::string LightAccessibleName(int activeLight);
 // move-count rule, 1 the computer's five, 2 the person's five, 255 no line left).
 std::string GameEndAnnouncement(std::uint8_t gameState);
 
+// The parts of the main window that the board's keyboard and accessibility work on.
+struct TBoardWindow {
+    TForm* Form;
+    TPaintBox* PaintBox1;  // the board
+    TAccessibleArea* BoardArea;
+    TAccessibleArea* LightArea;
+    TTrafficLight* TL1;
+    TMemo* Memo1;  // the move list
+};
+
 // Wires the main window's keyboard and accessibility: created by the window after its layout,
 // told by the board view of every stone drawn and every full repaint.
 class TBoardAccess {
   public:
-    explicit TBoardAccess(TForm1& form);
+    TBoardAccess(const TBoardWindow& window, TBoardGame& game);
     ~TBoardAccess();  // unhooks itself from the window's controls
 
     const TBoardCursor& Cursor() const { return cursor_; }
@@ -72,7 +87,8 @@ class TBoardAccess {
     // leaves every pixel as it was); `dc` is the paint's context, or nullptr for one of its own.
     void InvertMark(HDC dc, std::uint8_t cell);
 
-    TForm1& form_;
+    const TBoardWindow form_;
+    TBoardGame& game_;
     TBoardCursor cursor_;
     bool keyUsed_ = false;  // the rectangle shows only after the first key on the board
     bool marked_ = false;

@@ -21,6 +21,8 @@ TForm1* Form1 = nullptr;
 std::uint8_t MoveNo = 1;
 bool GameActive = false;
 
+static_assert(kBoardSide * kBoardSide == Engine::kCellCount);
+
 namespace {
 
 constexpr TColor kBoardColor = clSilver;
@@ -38,10 +40,6 @@ void LoadStone(TImage* image, const char* path) {
 }
 
 }  // namespace
-
-std::string CellName(std::uint8_t cell) {
-    return std::string(1, char('A' + cell % 16)) + std::to_string(cell / 16 + 1);
-}
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     SetName("Form1");
@@ -137,7 +135,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     LightArea->SetName("LightArea");
     LightArea->SetParent(this);
     LightArea->SetBounds(445, 216, 49, 57);
-    Access = std::make_unique<TBoardAccess>(*this);
+    Access = std::make_unique<TBoardAccess>(
+        TBoardWindow{this, PaintBox1, BoardArea, LightArea, TL1, Memo1}, *this);
 
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
@@ -169,7 +168,7 @@ void TForm1::BitBtn1Click(TObject*) {
 
 void TForm1::Options1Click(TObject*) {
     {
-        auto dialog = std::make_unique<TForm3>(this);
+        auto dialog = std::make_unique<TForm3>(this, OpponentSkill, YourFirstMove);
         dialog->ShowModal();
     }
     Engine::SearchDepth = std::uint8_t(OpponentSkill);
@@ -213,9 +212,11 @@ void TForm1::New1Click(TObject*) {
 }
 
 void TForm1::PaintBox1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
-    if (!GameActive || Announcing || Button != mbLeft) return;
-    const std::uint8_t cell = CellAt(X, Y);
-    if (Engine::Board[cell] != Engine::kEmptyCell) return;
+    if (Button == mbLeft) PlayCell(CellAt(X, Y));
+}
+
+void TForm1::PlayCell(std::uint8_t cell) {
+    if (!GameActive || Announcing || Engine::Board[cell] != Engine::kEmptyCell) return;
 
     ++MoveCount;
     Moves[MoveCount] = cell;
@@ -279,6 +280,16 @@ bool TForm1::AnnounceEnd(std::uint8_t state) {
     return true;
 }
 
+bool TForm1::GameUnderWay() const {
+    return GameActive;
+}
+
+bool TForm1::LastStone(std::uint8_t& cell) const {
+    if (MoveCount == 0) return false;
+    cell = Moves[MoveCount];
+    return true;
+}
+
 void TForm1::Undo1Click(TObject*) {
     if (!GameActive || Announcing) return;
     if (MoveCount > 1) {
@@ -312,13 +323,13 @@ void TForm1::PaintBox1Paint(TObject*) {
     canvas->FillRect(Rect(L, T, L + W, T + H));
 
     canvas->Pen.Color = clBlack;
-    for (int i = 0; i <= 16; ++i) {
-        canvas->MoveTo(L + i * W / 16, T);
-        canvas->LineTo(L + i * W / 16, T + H);
+    for (int i = 0; i <= kBoardSide; ++i) {
+        canvas->MoveTo(L + i * W / kBoardSide, T);
+        canvas->LineTo(L + i * W / kBoardSide, T + H);
     }
-    for (int i = 0; i <= 16; ++i) {
-        canvas->MoveTo(L, T + i * H / 16);
-        canvas->LineTo(L + W, T + i * H / 16);
+    for (int i = 0; i <= kBoardSide; ++i) {
+        canvas->MoveTo(L, T + i * H / kBoardSide);
+        canvas->LineTo(L + W, T + i * H / kBoardSide);
     }
 
     // The raised frame: white above and to the left, black below and to the right.
@@ -334,12 +345,12 @@ void TForm1::PaintBox1Paint(TObject*) {
     // Labels are opaque on the board's silver, which is still the brush.
     canvas->Font.Assign(*Font());
     canvas->Font.SetColor(kLabelColor);
-    for (int c = 0; c < 16; ++c)
-        canvas->TextOut(L + c * W / 16 + W / 48, T + H + 5, std::string(1, char('A' + c)));
-    for (int r = 0; r < 16; ++r) {
+    for (int c = 0; c < kBoardSide; ++c)
+        canvas->TextOut(L + c * W / kBoardSide + W / 48, T + H + 5, std::string(1, char('A' + c)));
+    for (int r = 0; r < kBoardSide; ++r) {
         char number[8];
         std::snprintf(number, sizeof number, "%2d", r + 1);
-        canvas->TextOut(L - 25, T + r * H / 16, number);
+        canvas->TextOut(L - 25, T + r * H / kBoardSide, number);
     }
 
     for (int i = 0; i < Engine::kCellCount; ++i) {
@@ -351,19 +362,20 @@ void TForm1::PaintBox1Paint(TObject*) {
 }
 
 TPoint TForm1::StoneOrigin(std::uint8_t cell) const {
-    const int pitchX = PaintBox1->Width() / 16, pitchY = PaintBox1->Height() / 16;
+    const int pitchX = PaintBox1->Width() / kBoardSide, pitchY = PaintBox1->Height() / kBoardSide;
     const int w = Image1->Picture()->Width(), h = Image1->Picture()->Height();
-    return {(pitchX - w) / 2 + cell % 16 * pitchX + 1, (pitchY - h) / 2 + cell / 16 * pitchY + 1};
+    return {(pitchX - w) / 2 + cell % kBoardSide * pitchX + 1,
+            (pitchY - h) / 2 + cell / kBoardSide * pitchY + 1};
 }
 
 // A press on a grid line belongs to the cell right of or below it; presses past the last
 // line are kept in the last row and column.
 std::uint8_t TForm1::CellAt(int X, int Y) const {
-    auto row = std::uint8_t(Y * 16 / PaintBox1->Height() + 1);
-    auto column = std::uint8_t(X * 16 / PaintBox1->Width() + 1);
-    if (row > 16) row = 16;
-    if (column > 16) column = 16;
-    return std::uint8_t((row - 1) * 16 + (column - 1));
+    auto row = std::uint8_t(Y * kBoardSide / PaintBox1->Height() + 1);
+    auto column = std::uint8_t(X * kBoardSide / PaintBox1->Width() + 1);
+    if (row > kBoardSide) row = kBoardSide;
+    if (column > kBoardSide) column = kBoardSide;
+    return std::uint8_t((row - 1) * kBoardSide + (column - 1));
 }
 
 void TForm1::DrawStone(std::uint8_t cell, bool computer) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "BoardGame.h"
 #include "Buttons.h"
 #include "Cursors.h"
 #include "ExtCtrls.h"
@@ -17,7 +18,7 @@ class TTrafficLight;
 class TAccessibleArea;
 class TBoardAccess;
 
-class TForm1 : public TForm {
+class TForm1 : public TForm, public TBoardGame {
   public:
     explicit TForm1(TComponent* Owner);
     ~TForm1() override;
@@ -46,6 +47,7 @@ class TForm1 : public TForm {
     TAccessibleArea* LightArea;
 
     void PaintBox1Paint(TObject* Sender);
+    // A left press plays the cell under it.
     void PaintBox1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void FormCreate(TObject* Sender);
     void New1Click(TObject* Sender);
@@ -59,6 +61,11 @@ class TForm1 : public TForm {
     // Starts a game on an empty board; the computer opens on a random cell unless YourFirstMove.
     // Leaves Moves, MoveCount, the move list and UnDo1's enabled state as they are.
     void StartGame();
+
+    // The game's one entry for the person's move, from a press or a key.
+    void PlayCell(std::uint8_t cell) override;
+    bool LastStone(std::uint8_t& cell) const override;
+    bool GameUnderWay() const override;
 
     HCURSOR WaitCursor = nullptr;
     HCURSOR SavedCursor = nullptr;
@@ -99,6 +106,3 @@ extern TForm1* Form1;
 extern std::uint8_t MoveNo;
 // True while a game is under way: the board takes the person's moves and UnDo1 acts.
 extern bool GameActive;
-
-// A cell in the move list's notation: column letter A-P, then row number 1-16 ("H9").
-std::string CellName(std::uint8_t cell);

@@ -7,7 +7,6 @@
 
 #include "Accessible.h"
 #include "Animate.h"
-#include "Nrg1.h"
 #include "Profile.h"
 #include "ResourcePaths.h"
 #include "ScreenReader.h"
@@ -62,7 +61,8 @@ pfm::TIniFile SettingsFile() {
 }  // namespace
 
 // The stored layout of the options dialog.
-TForm3::TForm3(TComponent* Owner) : TForm(Owner) {
+TForm3::TForm3(TComponent* Owner, int& skill, int& firstMove)
+    : TForm(Owner), OpponentSkill(skill), YourFirstMove(firstMove) {
     SetName("Form3");
     SetDialogFace({.caption = "Options",
                    .clientWidth = 340,
@@ -137,9 +137,9 @@ TForm3::TForm3(TComponent* Owner) : TForm(Owner) {
 
 void TForm3::FormCreate(TObject*) {
     // The scroll bar keeps a hand-edited value at the nearer end of its scale.
-    ScrollBar1->SetPosition(Form1->OpponentSkill);
+    ScrollBar1->SetPosition(OpponentSkill);
     // Checking a radio button clicks it, which starts the matching animation.
-    if (Form1->YourFirstMove)
+    if (YourFirstMove)
         RadioButton1->SetChecked(true);
     else
         RadioButton2->SetChecked(true);
@@ -160,8 +160,8 @@ void TForm3::FormShow(TObject*) {
 }
 
 void TForm3::BitBtn1Click(TObject*) {
-    Form1->YourFirstMove = RadioButton1->Checked() ? 1 : 0;
-    Form1->OpponentSkill = ScrollBar1->Position();
+    YourFirstMove = RadioButton1->Checked() ? 1 : 0;
+    OpponentSkill = ScrollBar1->Position();
     Close();
 }
 

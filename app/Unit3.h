@@ -8,9 +8,11 @@
 
 class TAnimateImage;
 
+// Shows the two options the game keeps (the main window's OpponentSkill and YourFirstMove) and
+// writes them back when OK is pressed.
 class TForm3 : public TForm {
   public:
-    explicit TForm3(TComponent* Owner);
+    TForm3(TComponent* Owner, int& skill, int& firstMove);
     TGroupBox* GroupBox1;
     TRadioButton* RadioButton1;
     TRadioButton* RadioButton2;
@@ -28,6 +30,10 @@ class TForm3 : public TForm {
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void BitBtn1Click(TObject* Sender);
+
+  private:
+    int& OpponentSkill;
+    int& YourFirstMove;
 };
 
 // Reads both options from the settings file: skill default 1 (a value outside 1..5 is brought

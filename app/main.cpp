@@ -6,16 +6,17 @@
 #include "Forms.h"
 #include "Nrg1.h"
 #include "ResourcePaths.h"
+#include "Startup.h"
 
 int main(int argc, char** argv) {
     pfm::PrepareScaling();
-    pfm::PrepareDecorations();
     // The game takes nothing from its command line. The toolkit would obey options there
     // (another platform, plugins from a folder named there, a style): it gets only our name.
     char fallbackName[] = "pentix";
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     int qtArgc = 1;
     auto app = std::make_unique<QApplication>(qtArgc, qtArgv);
+    pfm::PrepareDecorations();
     pfm::UseClassicLook();
     // The main window has a fixed size in pixels. Where the screen's scale would push it past
     // the screen's edges, start over with the largest scale at which it fits.
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         app.reset();
         const pfm::ScopedScale fitting(scale);
         app = std::make_unique<QApplication>(qtArgc, qtArgv);
+        pfm::PrepareDecorations();
         pfm::UseClassicLook();
     }
     Application->SetTitle("Pentix");

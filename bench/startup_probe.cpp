@@ -11,6 +11,7 @@
 #include "ClassicStyle.h"
 #include "Forms.h"
 #include "Nrg1.h"
+#include "Startup.h"
 #include "StockGlyphs.h"
 
 int main(int argc, char** argv) {

@@ -323,10 +323,10 @@ void SelectCandidates(int side, Candidates& c) {
 
     // Second pass: the other side's best cells outside slots 3-5 go to slots 2 and 1. With
     // fewer than three empty cells all of them are in slots 3-5 and nothing is stored.
-    auto taken = [&c](int cell) {
-        return (c.score[3] != kWorstScore && c.cell[3] == cell) ||
-               (c.score[4] != kWorstScore && c.cell[4] == cell) ||
-               (c.score[5] != kWorstScore && c.cell[5] == cell);
+    auto taken = [&c](int at) {
+        return (c.score[3] != kWorstScore && c.cell[3] == at) ||
+               (c.score[4] != kWorstScore && c.cell[4] == at) ||
+               (c.score[5] != kWorstScore && c.cell[5] == at);
     };
     for (cell = 0; cell < kCellCount && freeSlot > 0; ++cell) {
         if (board[cell] != kEmptyCell || taken(cell)) continue;

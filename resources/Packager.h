@@ -3,7 +3,8 @@
 // The texts and addresses a packager supplies: the about box's credit lines that name people,
 // organisations, addresses or the development tool, and the values of the download page. They
 // are build-time constants kept together here, so a distributor changes this one file. The
-// defaults name the project itself and use example.org; nobody real is named or reachable.
+// defaults name the project itself and use example.org; nobody real is named or reachable. The
+// homepage and e-mail address come from the top of CMakeLists.txt (PENTIX_HOMEPAGE, PENTIX_EMAIL).
 namespace Packager {
 
 // --- Credits of the about box -----------------------------------------------------------------
@@ -17,7 +18,7 @@ inline constexpr const char* DesignerOrganisation[3] = {
     "Free software for the desktop",
     "example.org",
 };
-inline constexpr char DesignerEmail[] = "pentix@example.org";
+inline constexpr char DesignerEmail[] = PENTIX_EMAIL;
 // Under "Animation".
 inline constexpr char Animator[] = "the Pentix authors";
 inline constexpr char ComponentsHeading[] = "User-interface components";
@@ -33,8 +34,8 @@ inline constexpr const char* DistributorAddress[3] = {
     "00000 Exampletown",
     "Exampleland",
 };
-inline constexpr char DistributorWeb[] = "https://example.org/pentix/";
-inline constexpr char DistributorEmail[] = "pentix@example.org";
+inline constexpr char DistributorWeb[] = PENTIX_HOMEPAGE;
+inline constexpr char DistributorEmail[] = PENTIX_EMAIL;
 // 555-0100 to 555-0199 are reserved for fiction.
 inline constexpr char DistributorTelFax[] = "+1 555 0100 / +1 555 0101";
 
@@ -46,9 +47,9 @@ inline constexpr char MakerTown[] = "Exampletown";
 inline constexpr char MakerCountry[] = "Exampleland";
 // The page's heading: the maker's name, town and country.
 inline constexpr char MakerNameTownCountry[] = "The Pentix authors, Exampletown, Exampleland";
-inline constexpr char DownloadPageUrl[] = "https://example.org/pentix/download/";
+inline constexpr char DownloadPageUrl[] = PENTIX_HOMEPAGE "download/";
 // Written after "mailto:".
-inline constexpr char ContactEmail[] = "pentix@example.org";
+inline constexpr char ContactEmail[] = PENTIX_EMAIL;
 inline constexpr char BrowserExtensionsUrl[] = "https://example.org/browser/international/";
 inline constexpr char BrowserHomeUrl[] = "https://example.org/browser/";
 inline constexpr char CounterHomeUrl[] = "https://example.org/counter/";

@@ -8,40 +8,33 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "Bevel.h"
+
 namespace {
 
 using caption::Part;
+using pfm::BevelEdge;
 
 const QColor kFace(192, 192, 192), kHighlight(255, 255, 255), kShadow(128, 128, 128),
     kDarkShadow(0, 0, 0);
 const QColor kActiveCaption(0, 0, 128), kActiveText(255, 255, 255);
 const QColor kInactiveCaption(128, 128, 128), kInactiveText(192, 192, 192);
 
-// One pair of 3-D edges: top and left in `tl` (each without its last pixel), bottom and right
-// in `br`, as the classic drawing routines lay them.
-void Edge(QPainter& p, const QRect& r, const QColor& tl, const QColor& br) {
-    if (r.width() <= 0 || r.height() <= 0) return;
-    p.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), tl);
-    p.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), tl);
-    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), br);
-    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), br);
-}
-
 // A window's frame keeps the face colour on its outer top-left; a button's has the highlight.
 void FrameEdges(QPainter& p, const QRect& r) {
-    Edge(p, r, kFace, kDarkShadow);
-    Edge(p, r.adjusted(1, 1, -1, -1), kHighlight, kShadow);
+    BevelEdge(p, r, kFace, kDarkShadow);
+    BevelEdge(p, r.adjusted(1, 1, -1, -1), kHighlight, kShadow);
 }
 
 void Button(QPainter& p, const QRect& r, Part part, bool pushed) {
     if (r.isEmpty()) return;
     p.fillRect(r, kFace);
     if (pushed) {
-        Edge(p, r, kDarkShadow, kHighlight);
-        Edge(p, r.adjusted(1, 1, -1, -1), kShadow, kFace);
+        BevelEdge(p, r, kDarkShadow, kHighlight);
+        BevelEdge(p, r.adjusted(1, 1, -1, -1), kShadow, kFace);
     } else {
-        Edge(p, r, kHighlight, kDarkShadow);
-        Edge(p, r.adjusted(1, 1, -1, -1), kFace, kShadow);
+        BevelEdge(p, r, kHighlight, kDarkShadow);
+        BevelEdge(p, r.adjusted(1, 1, -1, -1), kFace, kShadow);
     }
     const QPoint o = r.topLeft() + (pushed ? QPoint(1, 1) : QPoint(0, 0));
     switch (part) {
@@ -250,9 +243,8 @@ bool ClassicDecoration::handleTouch(QtWaylandClient::QWaylandInputDevice* device
 
 QtWaylandClient::QWaylandAbstractDecoration* ClassicDecorationPlugin::create(const QString& key,
                                                                              const QStringList&) {
-    // The base class is laid out as one Qt release builds it; under another, no title bar is
-    // better than a crash.
-    if (qstrcmp(qVersion(), PENTIX_DECORATION_QT) != 0) return nullptr;
+    // The program names this plugin to Qt only under the release of Qt's Wayland client library
+    // that lays out the base class as declared.
     if (key.compare(QLatin1String("pentix-classic"), Qt::CaseInsensitive) != 0) return nullptr;
     return new ClassicDecoration;
 }

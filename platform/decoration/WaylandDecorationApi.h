@@ -3,7 +3,7 @@
 // library exports them but this system ships no header for them, so they are declared here as
 // that library's build lays them out: the virtual functions in their order, no data beyond
 // QObject's. The plugin is built only against the Qt release this was checked on, and the
-// program picks it only when that same release runs (ClassicStyle checks it).
+// program picks it only when that same release runs (Startup checks it).
 #include <QEventPoint>
 #include <QImage>
 #include <QMargins>

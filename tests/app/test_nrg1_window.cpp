@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "Engine.h"
 #include "Errors.h"
@@ -24,17 +26,35 @@ constexpr COLORREF kCyan = RGB(0, 255, 255);
 
 using MainWindow = MainWindowTest;
 
+struct Place {
+    std::string name;
+    TRect bounds;
+};
+
+// The layout as main_window_layout.txt states it: the client area first, then the controls.
+std::vector<Place> Layout() {
+    std::ifstream in(PENTIX_MAIN_WINDOW_LAYOUT);
+    std::vector<Place> places;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        Place p;
+        int left = 0, top = 0, width = 0, height = 0;
+        fields >> p.name >> left >> top >> width >> height;
+        p.bounds = Bounds(left, top, width, height);
+        places.push_back(p);
+    }
+    return places;
+}
+
 TEST_F(MainWindow, ComponentsInTheirPlaces) {
     Create();
-    struct Place {
-        const char* name;
-        TRect bounds;
-    } places[] = {
-        {"PaintBox1", Bounds(32, 8, 336, 336)}, {"Image1", Bounds(64, 16, 18, 18)},
-        {"Image2", Bounds(88, 16, 18, 18)},     {"Bevel1", Bounds(384, 0, 9, 369)},
-        {"TL1", Bounds(445, 216, 49, 57)},      {"Memo1", Bounds(400, 8, 169, 201)},
-        {"BitBtn1", Bounds(400, 328, 169, 33)}, {"BitBtn2", Bounds(400, 280, 169, 33)},
-    };
+    std::vector<Place> places = Layout();
+    ASSERT_GT(places.size(), 1u) << PENTIX_MAIN_WINDOW_LAYOUT;
+    ASSERT_EQ(places.front().name, "ClientArea");
+    EXPECT_EQ(F().ClientWidth(), places.front().bounds.Width());
+    EXPECT_EQ(F().ClientHeight(), places.front().bounds.Height());
+    places.erase(places.begin());
     for (const Place& p : places) {
         auto* control = dynamic_cast<TControl*>(F().FindComponent(p.name));
         ASSERT_NE(control, nullptr) << p.name;
@@ -46,10 +66,8 @@ TEST_F(MainWindow, ComponentsInTheirPlaces) {
 TEST_F(MainWindow, WindowFrameFontAndIcon) {
     Create();
     EXPECT_EQ(F().Caption(), "Pentix");
-    EXPECT_EQ(F().ClientWidth(), 581);
-    EXPECT_EQ(F().ClientHeight(), 368);
-    EXPECT_EQ(F().Surface().width(), 581);
-    EXPECT_EQ(F().Surface().height(), 368);
+    EXPECT_EQ(F().Surface().width(), F().ClientWidth());
+    EXPECT_EQ(F().Surface().height(), F().ClientHeight());
     EXPECT_EQ(F().BorderStyle(), bsSingle);
     EXPECT_EQ(F().BorderIcons(), biSystemMenu | biMinimize);
     EXPECT_EQ(F().Position(), poScreenCenter);

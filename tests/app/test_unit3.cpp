@@ -219,7 +219,7 @@ TEST_F(Unit3Test, ACloseKilledAtAnyMomentLeavesTheOldOptionsOrTheNew) {
 
 TEST_F(Unit3Test, Layout) {
     MakeMainWindow(1, 1);
-    auto form = std::make_unique<TForm3>(Form1);
+    auto form = std::make_unique<TForm3>(Form1, Form1->OpponentSkill, Form1->YourFirstMove);
     TForm3& f = *form;
     EXPECT_EQ(f.Caption(), "Options");
     EXPECT_EQ(f.ClientWidth(), 340);
@@ -318,7 +318,7 @@ TEST_F(Unit3Test, CreationShowsTheCurrentOptions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.skill) + "/" + std::to_string(c.firstMove));
         MakeMainWindow(c.skill, c.firstMove);
-        auto f = std::make_unique<TForm3>(Form1);
+        auto f = std::make_unique<TForm3>(Form1, Form1->OpponentSkill, Form1->YourFirstMove);
         EXPECT_EQ(f->ScrollBar1->Position(), c.position);
         EXPECT_EQ(f->RadioButton1->Checked(), c.firstMove != 0);
         EXPECT_EQ(f->RadioButton2->Checked(), c.firstMove == 0);
@@ -331,7 +331,7 @@ TEST_F(Unit3Test, CreationShowsTheCurrentOptions) {
 
 TEST_F(Unit3Test, TheRadioButtonsSwapTheAnimations) {
     MakeMainWindow(2, 1);
-    auto f = std::make_unique<TForm3>(Form1);
+    auto f = std::make_unique<TForm3>(Form1, Form1->OpponentSkill, Form1->YourFirstMove);
     int stops1 = 0, stops2 = 0;
     f->AnimateImage1->OnStop = [&](TObject*) { ++stops1; };
     f->AnimateImage2->OnStop = [&](TObject*) { ++stops2; };
@@ -365,7 +365,7 @@ TEST_F(Unit3Test, OkStoresTheControlsAndEveryOtherWayOutChangesNothing) {
     for (const ModalCase& c : cases) {
         SCOPED_TRACE(c.name);
         MakeMainWindow(2, 1);
-        auto f = std::make_unique<TForm3>(Form1);
+        auto f = std::make_unique<TForm3>(Form1, Form1->OpponentSkill, Form1->YourFirstMove);
         bool shown = false;
         ScopedModalHandler modal([&](TForm& form) {
             shown = true;

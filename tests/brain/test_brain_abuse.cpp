@@ -145,7 +145,7 @@ const char* KindName(Kind k) {
 
 class Model {
   public:
-    explicit Model(int skill) : skill(skill) { Reference::ResetBoard(); }
+    explicit Model(int level) : skill(level) { Reference::ResetBoard(); }
 
     bool started = false;
     bool inBlock = false;

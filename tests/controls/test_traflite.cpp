@@ -132,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TrafficLightGeometry,
                                            Geometry{51, 57, 13, 26, 19, 10, 7},   // m: 25.5 -> 26
                                            Geometry{50, 60, 12, 25, 20, 10, 8},   // q: 12.5 -> 12
                                            Geometry{49, 63, 12, 24, 21, 10, 8}),  // t: 10.5 -> 10
-                         [](const auto& info) {
-                             return std::to_string(info.param.W) + "x" +
-                                    std::to_string(info.param.H);
+                         [](const auto& test) {
+                             return std::to_string(test.param.W) + "x" +
+                                    std::to_string(test.param.H);
                          });
 
 TEST(TrafficLight, LitAndDimLampsForEveryState) {

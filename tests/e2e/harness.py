@@ -9,8 +9,11 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
+
+import layout
 
 SKIP = 77
 
@@ -84,6 +87,8 @@ class Session:
         self.proc = None
         self.display = None
         self.wrapper = []  # a command that runs the program, such as one that changes the user
+        self.output = []  # the program's lines on stdout and stderr, every run, as they came
+        self.drains = []
 
     @property
     def settings_path(self):
@@ -135,7 +140,22 @@ class Session:
     def start_program(self, args=()):
         self.proc = subprocess.Popen([*self.wrapper, self.program, *args], env=self.env(),
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Read as it comes: a full pipe would stall a chatty program, not the test.
+        self.drains = [threading.Thread(target=self._drain, args=(stream,), daemon=True)
+                       for stream in (self.proc.stdout, self.proc.stderr)]
+        for thread in self.drains:
+            thread.start()
         self.main = self.wait_window("^Pentix$")
+
+    def _drain(self, stream):
+        with stream:
+            for line in iter(stream.readline, b""):
+                self.output.append(line.decode(errors="replace"))
+
+    def finish_output(self, timeout=5.0):
+        """After the program ended: waits until all it wrote has been read."""
+        for thread in self.drains:
+            thread.join(timeout)
 
     def run(self, *cmd, check=True):
         out = subprocess.run(list(cmd), env=self.env(), capture_output=True, text=True, timeout=30)
@@ -150,8 +170,9 @@ class Session:
     def wait_window(self, name, timeout=15.0):
         def found():
             if self.proc and self.proc.poll() is not None:
+                self.finish_output()
                 raise AssertionError(f"program ended early with {self.proc.returncode}: "
-                                     + self.proc.stderr.read().decode(errors="replace"))
+                                     + "".join(self.output))
             wins = self.windows(name)
             return wins[-1] if wins else None
         return wait_until(found, timeout, what=f"window {name!r}")
@@ -202,6 +223,37 @@ class Session:
             subprocess.run(["convert", "ppm:-", os.path.join(keep, name)], input=raw, check=True)
         return Image.from_ppm(raw)
 
+    def region(self, shot, box, ignore=None):
+        """The pixels of `box` (x, y, w, h in root coordinates), less `ignore` (x, y, w, h
+        relative to the box)."""
+        x, y, w, h = box
+        ix, iy, iw, ih = ignore or (0, 0, 0, 0)
+        return [shot.pixel(x + i, y + j) for j in range(h) for i in range(w)
+                if not (ix <= i < ix + iw and iy <= j < iy + ih)]
+
+    def steady_screenshot(self, box, name=None, ignore=None, timeout=10.0):
+        """A screenshot once `box` (a window id or x, y, w, h) shows the same pixels twice in a
+        row: the window has been drawn and nothing is being painted there. `ignore` leaves out a
+        part that moves (an animation)."""
+        box = self.geometry(box) if isinstance(box, int) else box
+        last = [None]
+
+        def steady():
+            shot = self.screenshot()
+            pixels = self.region(shot, box, ignore)
+            same, last[0] = pixels == last[0], pixels
+            return shot if same else None
+        shot = wait_until(steady, timeout, 0.1, f"steady pixels in {box}")
+        if name and os.environ.get("PENTIX_E2E_SHOTS"):
+            self.screenshot(name)
+        return shot
+
+    def wait_changed(self, box, before, timeout=10.0):
+        """Waits until `box` (x, y, w, h) no longer shows the pixels of screenshot `before`."""
+        old = self.region(before, box)
+        wait_until(lambda: self.region(self.screenshot(), box) != old, timeout, 0.1,
+                   f"a change in {box}")
+
     def install_fake_opener(self, log_name="opened.log"):
         """Puts an xdg-open on PATH that records its arguments instead of opening anything."""
         bindir = os.path.join(self.root, "bin")
@@ -220,13 +272,14 @@ class Session:
         return 0
 
     def wait_exit(self, timeout=10.0):
-        return self.proc.wait(timeout=timeout)
+        code = self.proc.wait(timeout=timeout)
+        self.finish_output()
+        return code
 
     def close_with_button(self):
-        """Clicks "Close game", (400, 328) 169 x 33 in the main window's 368-pixel-high client
-        area, and returns the program's exit code."""
-        cx, cy = self.client_origin(self.main, 368)
-        self.click(cx + 400 + 169 // 2, cy + 328 + 33 // 2)
+        """Clicks "Close game" in the main window and returns the program's exit code."""
+        cx, cy = self.client_origin(self.main, layout.CLIENT_H)
+        self.click(cx + layout.CLOSE_GAME[0], cy + layout.CLOSE_GAME[1])
         return self.wait_exit()
 
     def stop(self):
@@ -244,6 +297,24 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.xvfb.kill()
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+class ProgramTest(unittest.TestCase):
+    """A test of one program run: start() gives self.s (the session), self.win (the main window)
+    and self.origin (its client area's root position); at() reads a client pixel."""
+
+    def start(self, settings=None, opener=False):
+        self.s = Session(settings_text=settings)
+        if opener:
+            self.s.install_fake_opener()
+        self.s.__enter__()
+        self.addCleanup(self.s.stop)
+        self.win = self.s.main
+        self.origin = self.s.client_origin(self.win, layout.CLIENT_H)
+        return self.s
+
+    def at(self, shot, x, y):
+        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
 
 
 def main():

@@ -6,6 +6,7 @@
 
 #include "ClassicStyle.h"
 #include "Forms.h"
+#include "Startup.h"
 #include "Unit4.h"
 #include "Unit5.h"
 

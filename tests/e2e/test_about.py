@@ -4,9 +4,9 @@ desktop's opener (a recording stand-in for xdg-open on PATH)."""
 import os
 import subprocess
 import time
-import unittest
 
 import harness
+import layout
 
 CLIENT_W, CLIENT_H = 456, 208
 # SecretPanel1 at (8, 8); its text area (8, 5)-(436, 142) of the panel.
@@ -17,12 +17,9 @@ FACE = (192, 192, 192)
 PAGE_LINES = 22
 
 
-class AboutBox(unittest.TestCase):
+class AboutBox(harness.ProgramTest):
     def setUp(self):
-        self.s = harness.Session()
-        self.s.install_fake_opener()
-        self.s.__enter__()
-        self.addCleanup(self.s.stop)
+        self.start(opener=True)
         self.win = self.open_about()
         self.origin = self.s.client_origin(self.win, CLIENT_H)
 
@@ -33,7 +30,7 @@ class AboutBox(unittest.TestCase):
             return self.s.wait_window("^About$", timeout=3)
         except AssertionError:
             x, y, _, h = self.s.geometry(self.s.main)
-            menu_h = h - 368  # the main window's client area is 581 x 368
+            menu_h = h - layout.CLIENT_H
             self.s.click(x + 70, y + max(menu_h // 2, 5))
             return self.s.wait_window("^About$")
 
@@ -60,9 +57,10 @@ class AboutBox(unittest.TestCase):
         x, y, w, h = self.s.geometry(self.win)
         self.assertEqual(w, CLIENT_W)
         first = self.text_area()
-        time.sleep(0.6)
-        second = self.text_area(os.environ.get("PENTIX_ABOUT_SHOT"))
-        self.assertNotEqual(first, second, "the credits did not move")
+        second = harness.wait_until(lambda: (lambda t: t if t != first else None)(
+            self.text_area()), 5, 0.1, "the credits to move")
+        if os.environ.get("PENTIX_ABOUT_SHOT"):
+            self.text_area(os.environ.get("PENTIX_ABOUT_SHOT"))
         inked = [p for p in second if p != FACE]
         self.assertTrue(inked, "no text in the credits area")
         # The credits are maroon on the button face.

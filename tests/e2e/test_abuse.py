@@ -18,11 +18,11 @@ import random
 import select
 import statistics
 import subprocess
-import threading
 import time
 import unittest
 
 import harness
+import layout
 
 SEED = 20250607
 # Actions per program run; the first run is the long one whose memory is watched.
@@ -49,12 +49,10 @@ LOGGED = {
     "about": ("mouse", "frames", "downloads", "blocked", "quiet", "pick", "button", "close"),
 }
 
-MAIN_CLIENT_H = 368
-BOARD = (32, 8, 336)  # left, top, size in the main window's client area
-PITCH = 21
-NEW_GAME = (400 + 169 // 2, 280 + 33 // 2)
-CLOSE_GAME = (400 + 169 // 2, 328 + 33 // 2)
-MEMO = (400 + 84, 8 + 100)
+MAIN_CLIENT_H = layout.CLIENT_H
+BOARD, PITCH = layout.BOARD, layout.PITCH  # left, top, size in the main window's client area
+NEW_GAME, CLOSE_GAME = layout.NEW_GAME, layout.CLOSE_GAME
+MEMO = layout.centre("Memo1")
 # Client positions where a press reaches no control that acts on it.
 QUIET = [(10, 355), (420, 245), (530, 245), (575, 5), (388, 150), (20, 100), (470, 240)]
 # The main menu bar's two entries, from the window's top left.
@@ -74,7 +72,7 @@ ABOUT_QUIET = [(230, 80), (280, 200), (10, 160)]
 
 SILVER, BLACK, TEAL = (192, 192, 192), (0, 0, 0), (0, 128, 128)
 # The middle lamp of the turn light, lit only while no game is on.
-YELLOW_LAMP, YELLOW = (445 + 24, 216 + 29), (255, 255, 0)
+YELLOW_LAMP, YELLOW = layout.LAMPS[1], (255, 255, 0)
 PAGE_LINES = 22
 
 
@@ -255,26 +253,16 @@ class AbuseSession(unittest.TestCase):
                         "games": 0, "max_answer_s": 0.0, "menu presses lost": 0}
         self.log = []
         self.times = {}
-        self.output = []
 
     # --- running the program ------------------------------------------------------------------
 
     def start(self):
         self.s.start_program()
-        # Keep its output flowing: a full pipe would stall the program, not this test.
-        self.drains = [threading.Thread(target=self.drain, args=(stream,), daemon=True)
-                       for stream in (self.s.proc.stdout, self.s.proc.stderr)]
-        for thread in self.drains:
-            thread.start()
         self.main = self.s.main
         self.model.stones, self.model.active = {}, True
         self.settle("start")
         self.expect_new_game("start")
         self.figures["games"] += 1
-
-    def drain(self, stream):
-        for line in iter(stream.readline, b""):
-            self.output.append(line.decode(errors="replace"))
 
     def origin(self, win=None, client_h=MAIN_CLIENT_H):
         return self.s.client_origin(win or self.main, client_h)
@@ -306,7 +294,7 @@ class AbuseSession(unittest.TestCase):
         if self.s.proc.poll() is None:
             self.s.screenshot("abuse-failure.png")  # kept where $PENTIX_E2E_SHOTS says
         self.fail(f"{message}\nlast actions: {self.log[-12:]}\nprogram output:\n"
-                  + "".join(self.output[-40:]))
+                  + "".join(self.s.output[-40:]))
 
     def wait_gone(self, win, what):
         try:
@@ -769,10 +757,6 @@ class AbuseSession(unittest.TestCase):
             code = self.s.wait_exit(RESPONSIVE_S)
         except Exception:
             self.fail_with_context(f"the program did not end after a close by {how}")
-        for thread in self.drains:
-            thread.join(5)
-        self.s.proc.stdout.close()
-        self.s.proc.stderr.close()
         self.assertEqual(code, 0, f"exit code after a close by {how}")
         self.figures["closes"] += 1
         self.check_settings(how)
@@ -865,7 +849,7 @@ class AbuseSession(unittest.TestCase):
         for _ in range(5):
             self.responsive("memory sample")
             samples.append(self.s.rss_kib())
-            time.sleep(0.05)
+            time.sleep(0.05)  # readings apart in time, not a wait for anything
         return int(statistics.median(samples))
 
     def test_a_long_session(self):

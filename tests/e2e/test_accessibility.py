@@ -11,6 +11,7 @@ import tempfile
 import time
 import unittest
 
+import layout
 from harness import SKIP, Session, main, wait_until
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -233,8 +234,9 @@ class Accessibility(unittest.TestCase):
                 # The dotted mark stands inside the reply's cell: inverted silver on every other
                 # pixel of the ring between the stone and the grid.
                 shot = session.screenshot("a11y_cursor.png")
-                cx, cy = session.client_origin(session.main, 368)
-                x, y = cx + 32 + cell % 16 * 21 + 1, cy + 8 + cell // 16 * 21 + 1
+                cx, cy = session.client_origin(session.main, layout.CLIENT_H)
+                x = cx + layout.BOARD[0] + cell % layout.SIDE * layout.PITCH + 1
+                y = cy + layout.BOARD[1] + cell // layout.SIDE * layout.PITCH + 1
                 self.assertEqual([shot.pixel(x + d, y) for d in range(4)],
                                  [(63, 63, 63), (192, 192, 192)] * 2)
             result = self.status()

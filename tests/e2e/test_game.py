@@ -2,36 +2,25 @@
 the light turns green again; take-back and new game from the keyboard and the button; the
 computer's opening from the settings; a whole game to its announcement."""
 import time
-import unittest
 
 import harness
+from layout import BOARD, LAMPS, MEMO, NEW_GAME, PITCH, SIDE, cell_press
 
-CLIENT_H = 368
 SILVER, BLACK, TEAL = (192, 192, 192), (0, 0, 0), (0, 128, 128)
-LAMPS = [(445 + 24, 216 + 10), (445 + 24, 216 + 29), (445 + 24, 216 + 48)]
 DIM = [(64, 0, 0), (128, 128, 64), (0, 64, 0)]
 LIT = [(255, 0, 0), (255, 255, 0), (0, 255, 0)]
-NEW_GAME = (400 + 169 // 2, 280 + 33 // 2)
-MEMO_FIRST_LINE = (404, 12, 545, 28)  # left of the scroll bar
+# The move list's first line, left of the scroll bar.
+MEMO_FIRST_LINE = (MEMO[0] + 4, MEMO[1] + 4, MEMO[0] + 145, MEMO[1] + 20)
 
 
-class Game(unittest.TestCase):
-    def start(self, settings=None):
-        self.s = harness.Session(settings_text=settings)
-        self.s.__enter__()
-        self.addCleanup(self.s.stop)
-        self.win = self.s.main
-        self.origin = self.s.client_origin(self.win, CLIENT_H)
-
-    def at(self, shot, x, y):
-        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
-
+class Game(harness.ProgramTest):
     def stones(self, shot, strict=True):
         """Cell -> "computer" or "person", read from the body of each stone's disc; strict: every
         other cell shows the board's silver (nothing covers the board)."""
         found = {}
         for cell in range(256):
-            colour = self.at(shot, 32 + 21 * (cell % 16) + 11, 8 + 21 * (cell // 16) + 14)
+            colour = self.at(shot, BOARD[0] + PITCH * (cell % SIDE) + 11,
+                             BOARD[1] + PITCH * (cell // SIDE) + 14)
             if colour == BLACK:
                 found[cell] = "computer"
             elif colour == TEAL:
@@ -49,8 +38,8 @@ class Game(unittest.TestCase):
                 (False, False, True): "green"}.get(tuple(lit), str(lit))
 
     def press(self, cell):
-        self.s.click(self.origin[0] + 32 + 21 * (cell % 16) + 10,
-                     self.origin[1] + 8 + 21 * (cell // 16) + 10)
+        x, y = cell_press(cell)
+        self.s.click(self.origin[0] + x, self.origin[1] + y)
 
     def wait_stones(self, count):
         def settled():
@@ -78,7 +67,8 @@ class Game(unittest.TestCase):
         self.assertEqual(list(stones.values()), ["computer"])
         self.assertEqual(self.light(shot), "green")
         self.assertTrue(self.memo_inked(shot), "no move-list line")
-        # A press on an occupied cell changes nothing.
+        # A press on an occupied cell changes nothing. Nothing to wait for: time for a wrong
+        # reply to show.
         self.press(119)
         time.sleep(0.5)
         self.assertEqual(len(self.stones(self.s.screenshot())), 2)
@@ -112,10 +102,13 @@ class Game(unittest.TestCase):
         self.assertEqual(list(stones.values()), ["computer"])
         self.assertNotIn(255, stones)
         self.assertTrue(self.memo_inked(shot))
-        # Nothing to take back: the opening stays.
+        # Nothing to take back: the opening stays, and the next pair joins it.
         self.s.key(self.win, "alt+BackSpace")
-        time.sleep(0.5)
-        self.assertEqual(self.stones(self.s.screenshot()), stones)
+        free = next(c for c in range(256) if c not in stones)
+        self.press(free)
+        after = self.stones(self.wait_stones(3))
+        self.assertEqual(after.pop(free), "person")
+        self.assertEqual({c: after[c] for c in stones}, stones)
 
     def test_a_whole_game_ends_with_its_announcement(self):
         self.start()
@@ -139,6 +132,7 @@ class Game(unittest.TestCase):
                 break
             self.assertEqual(self.light(value), "green")
         self.assertIsNotNone(dialog, "no announcement after the board filled")
+        # Time for a wrong change of the light to show while the announcement is up.
         time.sleep(0.5)
         # The light keeps its colour while the announcement is up: red after the computer's
         # reply, green after the person's move.
@@ -146,15 +140,16 @@ class Game(unittest.TestCase):
         self.assertIn(during, ("red", "green"))
         self.s.key(dialog, "Return")
         self.s.wait_gone(dialog)
-        time.sleep(0.3)
-        shot = self.s.screenshot("game-over.png")
-        self.assertEqual(self.light(shot), "yellow")
+        shot = harness.wait_until(
+            lambda: (lambda s: s if self.light(s) == "yellow" else None)(self.s.screenshot()),
+            10, 0.1, "the yellow light")
+        self.s.screenshot("game-over.png")
         stones = self.stones(shot)
         self.assertEqual(len(stones), 2 * placed if during == "red" else 2 * placed - 1)
         # The game is over: the board takes no more stones.
         free = next(c for c in range(256) if c not in stones)
         self.press(free)
-        time.sleep(0.5)
+        time.sleep(0.5)  # time for a wrong stone to show
         self.assertEqual(self.stones(self.s.screenshot()), stones)
 
 

@@ -3,10 +3,10 @@ the options dialog, the about box, both status dialogs, the equal-game box and t
 and the same pixels when the desktop asks for another style, theme, fonts and icons."""
 import os
 import subprocess
-import time
 import unittest
 
 import harness
+import layout
 
 WHITE, FACE, GREY, BLACK = (255, 255, 255), (192, 192, 192), (128, 128, 128), (0, 0, 0)
 NAVY = (0, 0, 128)
@@ -45,7 +45,7 @@ def sunken(x, y, w, h):
             (x + w - 2, y + h - 2): FACE}
 
 
-MAIN_CLIENT_H = 368
+MAIN_CLIENT_H = layout.CLIENT_H
 MAIN_POINTS = {}
 MAIN_POINTS.update(raised(400, 280, 169, 33))      # New game
 MAIN_POINTS.update(heavy(400, 328, 169, 33))       # Close game: focused at the start
@@ -125,45 +125,47 @@ class Look(unittest.TestCase):
         # A folder where the settings file should be: the close cannot write it.
         os.makedirs(s.settings_path)
         with s:
-            time.sleep(0.5)
             main = s.geometry(s.main)
             menu_h = main[3] - MAIN_CLIENT_H
-            shots["main"] = Capture(s.screenshot(f"look-{tag}main.png"), main)
+            shot = s.steady_screenshot(main, f"look-{tag}main.png")
+            shots["main"] = Capture(shot, main)
             no_maximise(self, s, s.main, "main window")
-            s.key(s.main, "alt+g")
-            time.sleep(0.5)
             # The open menu below "&Game", with the bar.
-            shots["menu"] = Capture(s.screenshot(f"look-{tag}menu.png"),
-                                    (main[0], main[1], 160, menu_h + 110))
-            s.run("xdotool", "key", "Escape", "Escape")
-            time.sleep(0.3)
+            menu = (main[0], main[1], 160, menu_h + 110)
+            closed = s.region(shot, menu)
             s.key(s.main, "alt+g")
-            time.sleep(0.3)
+            s.wait_changed(menu, shot)
+            shots["menu"] = Capture(s.steady_screenshot(menu, f"look-{tag}menu.png"), menu)
+            s.run("xdotool", "key", "Escape", "Escape")
+            harness.wait_until(lambda: s.region(s.screenshot(), menu) == closed, 10, 0.1,
+                               "the menu to close")
+            s.key(s.main, "alt+g")
+            s.wait_changed(menu, shot)
             s.run("xdotool", "key", "o")
             win = s.wait_window("^Options$")
-            time.sleep(0.5)
-            shots["options"] = Capture(s.screenshot(f"look-{tag}options.png"), s.geometry(win),
-                                       OPTIONS_ANIMATION)
+            shots["options"] = Capture(
+                s.steady_screenshot(win, f"look-{tag}options.png", OPTIONS_ANIMATION),
+                s.geometry(win), OPTIONS_ANIMATION)
             no_maximise(self, s, win, "options dialog")
             s.key(win, "Escape")
             s.wait_gone(win)
             s.key(s.main, "alt+a")
             win = s.wait_window("^About$")
-            time.sleep(0.5)
-            shots["about"] = Capture(s.screenshot(f"look-{tag}about.png"), s.geometry(win),
-                                     ABOUT_CREDITS)
+            shots["about"] = Capture(
+                s.steady_screenshot(win, f"look-{tag}about.png", ABOUT_CREDITS),
+                s.geometry(win), ABOUT_CREDITS)
             no_maximise(self, s, win, "about box")
             s.key(win, "Return")
             s.wait_gone(win)
             x, y = s.client_origin(s.main, MAIN_CLIENT_H)
-            s.click(x + 400 + 84, y + 328 + 16)  # Close game
+            s.click(x + layout.CLOSE_GAME[0], y + layout.CLOSE_GAME[1])
 
             def error_box():
                 wins = [w for w in s.windows("^Pentix$") if w != s.main]
                 return wins[-1] if wins else None
             win = harness.wait_until(error_box, 10, what="the error box")
-            time.sleep(0.5)
-            shots["error"] = Capture(s.screenshot(f"look-{tag}error.png"), s.geometry(win))
+            shots["error"] = Capture(s.steady_screenshot(win, f"look-{tag}error.png"),
+                                     s.geometry(win))
             no_maximise(self, s, win, "error box")
         return shots
 
@@ -177,8 +179,8 @@ class Look(unittest.TestCase):
             s.proc = subprocess.Popen([probe, which], env=s.env(), stdout=subprocess.PIPE,
                                       stderr=subprocess.PIPE)
             win = s.wait_window(title)
-            time.sleep(0.5)
-            return Capture(s.screenshot(f"look-{tag}{which}.png"), s.geometry(win), mask)
+            return Capture(s.steady_screenshot(win, f"look-{tag}{which}.png", mask),
+                           s.geometry(win), mask)
         finally:
             s.stop()
 
@@ -246,7 +248,7 @@ class Scale(unittest.TestCase):
             with self.subTest(factor=factor):
                 with harness.Session(screen="1600x1200x24",
                                      extra_env={"QT_SCREEN_SCALE_FACTORS": factor}) as s:
-                    time.sleep(0.5)
+                    s.steady_screenshot(s.main)
                     x, y, w, h = s.geometry(s.main)
                     self.assertEqual(w, 581 * scale)
                     shot = s.screenshot(f"look-scale-{factor}.png")

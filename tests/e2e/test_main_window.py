@@ -1,29 +1,17 @@
 """The main window of the real program: title, size and place, the board's pixels, the turn
 light, and closing with "Close game" and "E&xit"."""
-import time
-import unittest
 
 import harness
+from layout import CLIENT_H, CLIENT_W, CLOSE_GAME, LAMPS
 
-CLIENT_W, CLIENT_H = 581, 368
 SCREEN_W, SCREEN_H = 1024, 768
 SILVER, FACE = (192, 192, 192), (192, 192, 192)
 BLACK, WHITE, PURPLE = (0, 0, 0), (255, 255, 255), (128, 0, 128)
-CLOSE_GAME = (400 + 169 // 2, 328 + 33 // 2)
-# The light at (445, 216): lamp centres (24, 10), (24, 29), (24, 48).
-LAMPS = [(445 + 24, 216 + 10), (445 + 24, 216 + 29), (445 + 24, 216 + 48)]
 
 
-class MainWindow(unittest.TestCase):
+class MainWindow(harness.ProgramTest):
     def setUp(self):
-        self.s = harness.Session()
-        self.s.__enter__()
-        self.addCleanup(self.s.stop)
-        self.win = self.s.main
-        self.origin = self.s.client_origin(self.win, CLIENT_H)
-
-    def at(self, shot, x, y):
-        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
+        self.start()
 
     def test_title_size_and_place(self):
         self.assertEqual(self.s.run("xdotool", "getwindowname", str(self.win)).strip(), "Pentix")
@@ -72,8 +60,11 @@ class MainWindow(unittest.TestCase):
 
     def test_exit_from_the_menu_ends_the_program(self):
         # Alt+G opens "&Game"; its "E&xit" is then chosen with X.
+        x, y, w, h = self.s.geometry(self.win)
+        menu = (x, y, 160, h - CLIENT_H + 110)
+        before = self.s.screenshot()
         self.s.key(self.win, "alt+g")
-        time.sleep(0.3)
+        self.s.wait_changed(menu, before)
         self.s.run("xdotool", "key", "x")
         self.assertEqual(self.s.wait_exit(), 0)
         self.assertIn("YourFirstMove=1", self.s.settings())

@@ -9,24 +9,14 @@ import time
 import unittest
 
 import harness
+from layout import BOUNDS, CLIENT_H, CLIENT_W, CLOSE_GAME, SIDE
+from layout import stone_centre as cell_centre
 
-CLIENT_W, CLIENT_H = 581, 368
-BOARD = (32, 8)  # PaintBox1 in the client area
-PITCH = 21  # 336 / 16
-STONE = 18
-CLOSE_GAME = (400 + 169 // 2, 328 + 33 // 2)  # BitBtn1, "Close game"
-MEMO = (400 + 20, 8 + 20)
-
-
-def cell_centre(cell):
-    """Client position of the middle of a stone in `cell`, as the board view places it."""
-    col, row = cell % 16, cell // 16
-    off = (PITCH - STONE) // 2 + 1 + STONE // 2
-    return BOARD[0] + col * PITCH + off, BOARD[1] + row * PITCH + off
+MEMO = (BOUNDS["Memo1"][0] + 20, BOUNDS["Memo1"][1] + 20)
 
 
 def cell_name(cell):
-    return chr(65 + cell % 16) + str(cell // 16 + 1)
+    return chr(65 + cell % SIDE) + str(cell // SIDE + 1)
 
 
 class X11Clipboard:
@@ -122,10 +112,13 @@ class OptionsFile(unittest.TestCase):
             s.click(*click_at)
         s.key(win, "ctrl+a")
         s.key(win, "ctrl+c")
-        time.sleep(0.2)
         clip = X11Clipboard(s.display)
         try:
-            return clip.read()
+            # Until the program has taken the clipboard it is empty; some windows offer nothing.
+            deadline = time.monotonic() + 3
+            while not (text := clip.read()) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            return text
         finally:
             clip.close()
 
@@ -192,7 +185,7 @@ class OptionsFile(unittest.TestCase):
                 self.assertIn("\nUnable to write to pentix.ini.\n", text)
             s.key(box, "Return")
             s.wait_gone(box)
-            time.sleep(0.3)
+            time.sleep(0.3)  # time for a wrong exit to happen
             self.assertIsNone(s.proc.poll(), "the program ended")
             self.assertTrue(s.is_viewable(main))
 

@@ -9,9 +9,7 @@ import time
 import unittest
 
 import harness
-
-CLIENT_H = 368
-CLOSE_GAME = (400 + 169 // 2, 328 + 33 // 2)
+from layout import CLIENT_H, CLOSE_GAME
 NOBODY = 65534
 # A skill out of range is read as 5, so the close writes a file that differs from the one read.
 BEFORE = "; mine\n[General]\nOpponentSkill=9\nYourFirstMove=0\n"
@@ -86,7 +84,7 @@ class SettingsSetups(unittest.TestCase):
                 lambda: [w for w in s.windows("^Pentix$") if w != main], what="the error box")[0]
             s.key(box, "Return")
             s.wait_gone(box)
-            time.sleep(0.3)
+            time.sleep(0.3)  # time for a wrong exit to happen
             self.assertIsNone(s.proc.poll(), "the program ended")
             self.assertTrue(s.is_viewable(main))
             self.assertEqual(s.settings(), BEFORE)

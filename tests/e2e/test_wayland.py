@@ -1,6 +1,6 @@
 """The real program under a Wayland compositor (weston, headless): its client area holds the same
 pixels as under X11, the fixed-size window keeps its size, and its title bar is our classic one
-with no maximise button."""
+with no maximise button; under a Qt Wayland client library of another release, Qt's own."""
 import glob
 import os
 import shutil
@@ -11,11 +11,12 @@ import time
 import unittest
 
 import harness
+import layout
 
-MAIN_CLIENT_H = 368
+MAIN_CLIENT_H = layout.CLIENT_H
 # Headless weston has no keyboard, so no window of it holds the focus: the focused button's
 # outline ("Close game") is left out of the comparison.
-FOCUSED_BUTTON = (400, 328, 169, 33)
+FOCUSED_BUTTON = layout.BOUNDS["BitBtn1"]
 
 
 def require_wayland():
@@ -90,9 +91,8 @@ def x11_window():
 
 def _x11_window():
     with harness.Session() as s:
-        time.sleep(0.5)
         x, y, w, h = s.geometry(s.main)
-        shot = s.screenshot("wayland-x11-main.png")
+        shot = s.steady_screenshot(s.main, "wayland-x11-main.png")
         return [[shot.pixel(x + i, y + j) for i in range(w)] for j in range(h)]
 
 
@@ -195,6 +195,53 @@ class Wayland(unittest.TestCase):
         self.assertEqual(strip, {caption}, "a button left of minimise")
 
 
+class TitleBarOfAnotherRelease(unittest.TestCase):
+    """Under a Qt Wayland client library of another release than the plugin's, the program does
+    not name its plugin and the window keeps Qt's own title bar."""
+
+    def test_qts_own_title_bar_stays(self):
+        expected = x11_window()
+        weston = Weston()
+        self.addCleanup(weston.stop)
+        # The same library under another release's file name, found before the system's.
+        libs = tempfile.mkdtemp(prefix="pentix-wayland-lib-")
+        self.addCleanup(shutil.rmtree, libs, True)
+        real = os.path.realpath(next(iter(glob.glob("/usr/lib/*/libQt6WaylandClient.so.6"))))
+        shutil.copy(real, os.path.join(libs, "libQt6WaylandClient.so.6.4.0"))
+        os.symlink("libQt6WaylandClient.so.6.4.0", os.path.join(libs, "libQt6WaylandClient.so.6"))
+        env = dict(weston.env, QT_QPA_PLATFORM="wayland", XDG_CONFIG_HOME=libs, HOME=libs,
+                   TMPDIR=libs, LD_LIBRARY_PATH=libs)
+        for name in ("QT_QPA_PLATFORMTHEME", "QT_WAYLAND_DECORATION"):
+            env.pop(name, None)
+        program = subprocess.Popen([os.environ["PENTIX_BIN"]], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(program.wait)
+        self.addCleanup(program.kill)
+        # The window less the focused button, as above.
+        rows = [row[:] for row in expected]
+        fx, fy, fw, fh = FOCUSED_BUTTON
+        for j in range(fy, fy + fh):
+            for i in range(fx, fx + fw):
+                rows[j + len(expected) - MAIN_CLIENT_H][i] = None
+
+        def located():
+            self.assertIsNone(program.poll(), "the program ended under Wayland")
+            shot = weston.screenshot()
+            where = find(shot, rows)
+            return (shot, where) if where else None
+        shot, (x, y) = harness.wait_until(located, 20, 0.5, "the main window under Wayland")
+        weston.screenshot("wayland-qt-title-bar.png")
+        with open(f"/proc/{program.pid}/maps") as maps:
+            self.assertIn(os.path.join(libs, "libQt6WaylandClient.so.6.4.0"), maps.read())
+        px = shot.pixel
+        # Not ours: no navy or grey caption, no white line inside a raised frame.
+        self.assertNotIn(px(x + 100, y - ABOVE + 4), (NAVY, GREY), "our caption")
+        self.assertNotEqual(px(x - FRAME + 40, y - ABOVE + 1), WHITE, "our frame")
+        # But a title bar above the menu bar: one even colour where the desktop has its pattern.
+        bar = {px(i, j) for i in range(x + 40, x + 90) for j in (y - 18, y - 10)}
+        self.assertEqual(len(bar), 1, "no title bar above the menu bar")
+
+
 class WestonOnX11:
     """Weston as a window of an Xvfb display, so that xdotool's pointer reaches its clients."""
 
@@ -254,7 +301,7 @@ class TitleBarByHand(unittest.TestCase):
         press(x + 200, y - 12)
         for step in (10, 30, 50):
             session.run("xdotool", "mousemove", str(x + 200 + step), str(y - 12 + step // 2))
-            time.sleep(0.1)
+            time.sleep(0.1)  # each step a motion of its own for weston
         session.run("xdotool", "mouseup", "1")
         start = (x, y)
 
@@ -269,7 +316,7 @@ class TitleBarByHand(unittest.TestCase):
         pressed = session.screenshot()
         self.assertEqual([pressed.pixel(cx, cy), pressed.pixel(cx + 1, cy + 1)], [BLACK, GREY])
         session.run("xdotool", "mousemove", str(cx - 60), str(cy + 60), "mouseup", "1")
-        time.sleep(0.5)
+        time.sleep(0.5)  # time for a wrong close to happen
         self.assertIsNone(session.proc.poll(), "released off the button, the window closed")
         self.assertEqual(session.screenshot().pixel(cx, cy), WHITE)
         session.run("xdotool", "mousemove", str(cx + 12), str(cy + 10), "click", "1")

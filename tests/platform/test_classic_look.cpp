@@ -17,6 +17,7 @@
 #include "ClassicStyle.h"
 #include "MsgBox.h"
 #include "PlatformTestUtil.h"
+#include "Startup.h"
 #include "StdCtrls.h"
 #include "StockGlyphs.h"
 
@@ -349,7 +350,9 @@ TEST(ClassicLook, MessageBoxTextAndButtonsAreCentred) {
         EXPECT_LE(std::abs(rowLeft - rowRight), 1);
         EXPECT_GT(l.buttons.front().top(), l.text.bottom());
         EXPECT_EQ(l.icon.isEmpty(), !c.icon);
-        if (c.icon) EXPECT_LT(l.icon.right(), l.textArea.left());
+        if (c.icon) {
+            EXPECT_LT(l.icon.right(), l.textArea.left());
+        }
     }
 }
 
@@ -392,6 +395,13 @@ TEST(ClassicLook, ScaleFactorsRoundToWholeNumbers) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(pfm::RoundScaleFactors(c.in), c.out) << c.in;
+}
+
+// The title bar is chosen by the version of a library as loaded: the file behind the soname.
+TEST(Startup, TheVersionOfALoadedLibraryIsReadFromItsFile) {
+    EXPECT_EQ(pfm::LoadedLibraryVersion("libQt6Core.so"), qVersion());
+    EXPECT_EQ(pfm::LoadedLibraryVersion("libQt6Cor"), "");  // a soname is matched whole
+    EXPECT_EQ(pfm::LoadedLibraryVersion("libQt6WaylandClient.so"), "");  // not loaded offscreen
 }
 
 }  // namespace

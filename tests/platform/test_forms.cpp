@@ -119,8 +119,8 @@ TEST(FormLifecycle, LayoutLoadsThenCreateThenShowBeforeTheWindowAppears) {
 TEST(FormLifecycle, LoadedHooksRunInCreationOrderBeforeOnCreate) {
     std::vector<std::string> order;
     struct Probe : TComponent {
-        Probe(TComponent* o, std::string n, std::vector<std::string>& log)
-            : TComponent(o), name(std::move(n)), log(log) {
+        Probe(TComponent* o, std::string n, std::vector<std::string>& into)
+            : TComponent(o), name(std::move(n)), log(into) {
             if (ComponentState() & csLoading) log.push_back(name + " created loading");
         }
         void Loaded() override {

@@ -67,8 +67,8 @@ struct Memory {
 // with an origin and clip, and the destructor runs when the handle lets go.
 class SurfaceDC : public DC {
   public:
-    SurfaceDC(QImage* image, TPoint origin, TRect clip, int* releases) : releases_(releases) {
-        AttachSurface(image, origin, clip);
+    SurfaceDC(QImage* image, TPoint at, TRect clipTo, int* releases) : releases_(releases) {
+        AttachSurface(image, at, clipTo);
     }
     ~SurfaceDC() override { ++*releases_; }
 
@@ -270,7 +270,7 @@ const MonoRopCase kMonoRops[] = {
     {NOTSRCCOPY, "0101"}, {BLACKNESS, "0000"}, {WHITENESS, "1111"},
 };
 
-std::string Reversed(std::string s) {
+static std::string Reversed(std::string s) {
     return {s.rbegin(), s.rend()};
 }
 

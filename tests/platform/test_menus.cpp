@@ -1,4 +1,5 @@
-// Menus: shortcut codes, the bar's structure, enabled states, commands and key presses.
+// Menus and keys: shortcut codes and key translation, the bar's structure, enabled states, commands
+// and key presses.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -34,6 +35,21 @@ TEST(ShortCuts, ClassicCodesMapToQtKeys) {
     for (const Case& c : cases) EXPECT_EQ(ShortCutToKeySequence(c.code), c.keys) << c.code;
     EXPECT_EQ(ShortCut(VK_BACK, ssAlt), 32776);
     EXPECT_EQ(ShortCut(VK_F10, 0), 121);
+}
+
+// A key the board hears (Qt to virtual key) is the key a shortcut of that code binds.
+TEST(ShortCuts, KeyEventsAndShortCutsShareOneTable) {
+    for (int vk : {VK_BACK, VK_TAB, VK_RETURN, VK_ESCAPE, VK_SPACE, VK_PRIOR, VK_NEXT, VK_END,
+                   VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_INSERT, VK_DELETE, int('A'),
+                   int('Z'), int('0'), int('9')}) {
+        const QKeySequence keys = ShortCutToKeySequence(vk);
+        ASSERT_EQ(keys.count(), 1) << vk;
+        EXPECT_EQ(VirtualKeyOf(keys[0].key()), vk) << vk;
+    }
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Enter), VK_RETURN);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_F13), 0);
+    EXPECT_EQ(ShiftOf(Qt::ShiftModifier | Qt::AltModifier), ssShift | ssAlt);
+    EXPECT_EQ(ShiftOf(Qt::ControlModifier | Qt::KeypadModifier), ssCtrl);
 }
 
 struct MenuForm : TTestForm {

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "ClassicStyle.h"
+#include "Startup.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

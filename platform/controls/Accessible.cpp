@@ -8,8 +8,6 @@
 #include <QWidget>
 #include <vector>
 
-#include "Menus.h"
-
 namespace {
 
 // The dynamic property that carries a role chosen with pfm::SetAccessibleRole.
@@ -55,50 +53,6 @@ class AreaWidget : public QWidget {
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 };
-
-int ToVirtualKey(int qtKey) {
-    switch (qtKey) {
-        case Qt::Key_Left:
-            return VK_LEFT;
-        case Qt::Key_Right:
-            return VK_RIGHT;
-        case Qt::Key_Up:
-            return VK_UP;
-        case Qt::Key_Down:
-            return VK_DOWN;
-        case Qt::Key_Home:
-            return VK_HOME;
-        case Qt::Key_End:
-            return VK_END;
-        case Qt::Key_PageUp:
-            return VK_PRIOR;
-        case Qt::Key_PageDown:
-            return VK_NEXT;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return VK_RETURN;
-        case Qt::Key_Space:
-            return VK_SPACE;
-        case Qt::Key_Escape:
-            return VK_ESCAPE;
-        case Qt::Key_Insert:
-            return VK_INSERT;
-        case Qt::Key_Delete:
-            return VK_DELETE;
-        default:
-            if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;  // 'A'..'Z' as in Qt
-            if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return qtKey;
-            return 0;
-    }
-}
-
-TShiftState ToShift(Qt::KeyboardModifiers m) {
-    TShiftState s = 0;
-    if (m & Qt::ShiftModifier) s |= ssShift;
-    if (m & Qt::ControlModifier) s |= ssCtrl;
-    if (m & Qt::AltModifier) s |= ssAlt;
-    return s;
-}
 
 class CellAccessible;
 
@@ -289,12 +243,12 @@ QAccessibleInterface* CellInterface(AreaWidget* w, int index) {
 }
 
 void AreaWidget::keyPressEvent(QKeyEvent* e) {
-    int key = ToVirtualKey(e->key());
+    int key = VirtualKeyOf(e->key());
     if (!area || !key) {
         QWidget::keyPressEvent(e);
         return;
     }
-    const TShiftState shift = ToShift(e->modifiers());
+    const TShiftState shift = ShiftOf(e->modifiers());
     QPointer<AreaWidget> self(this);
     RunGuarded([&] { area->KeyDown(key, shift); });
     if (!self) return;

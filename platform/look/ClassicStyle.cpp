@@ -1,7 +1,6 @@
 #include "ClassicStyle.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -9,16 +8,15 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
+#include "Bevel.h"
 #include "Gdi.h"
 #include "StockGlyphs.h"
 #include "Types.h"
 
 namespace {
+
+using pfm::BevelEdge;
 
 constexpr TColor clGrayText = clSystemColor | 17, clHighlightText = clSystemColor | 14,
                  clInfoText = clSystemColor | 23, clInfoBk = clSystemColor | 24;
@@ -28,24 +26,16 @@ QColor Q(TColor color) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-// One pair of 3-D edges: top and left in `tl` (each without its last pixel), bottom and right in
-// `br`, as the classic drawing routines lay them.
-void Edge(QPainter* p, const QRect& r, const QColor& tl, const QColor& br) {
-    if (r.width() <= 0 || r.height() <= 0) return;
-    p->fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), tl);
-    p->fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), tl);
-    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), br);
-    p->fillRect(QRect(r.right(), r.top(), 1, r.height()), br);
-}
-
 void Raised(QPainter* p, const QRect& r, const QPalette& pal) {
-    Edge(p, r, pal.color(QPalette::Light), pal.color(QPalette::Shadow));
-    Edge(p, r.adjusted(1, 1, -1, -1), pal.color(QPalette::Midlight), pal.color(QPalette::Dark));
+    BevelEdge(*p, r, pal.color(QPalette::Light), pal.color(QPalette::Shadow));
+    BevelEdge(*p, r.adjusted(1, 1, -1, -1), pal.color(QPalette::Midlight),
+              pal.color(QPalette::Dark));
 }
 
 void Sunken(QPainter* p, const QRect& r, const QPalette& pal) {
-    Edge(p, r, pal.color(QPalette::Dark), pal.color(QPalette::Light));
-    Edge(p, r.adjusted(1, 1, -1, -1), pal.color(QPalette::Shadow), pal.color(QPalette::Midlight));
+    BevelEdge(*p, r, pal.color(QPalette::Dark), pal.color(QPalette::Light));
+    BevelEdge(*p, r.adjusted(1, 1, -1, -1), pal.color(QPalette::Shadow),
+              pal.color(QPalette::Midlight));
 }
 
 // The focus mark: every other pixel of the rectangle's outline, starting at its top-left corner.
@@ -172,9 +162,9 @@ void TClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         case PE_FrameGroupBox: {
             // Etched: a shadow line with a highlight line one pixel inside it.
             const QRect r = option->rect;
-            Edge(painter, r, pal.color(QPalette::Dark), pal.color(QPalette::Light));
-            Edge(painter, r.adjusted(1, 1, -1, -1), pal.color(QPalette::Light),
-                 pal.color(QPalette::Dark));
+            BevelEdge(*painter, r, pal.color(QPalette::Dark), pal.color(QPalette::Light));
+            BevelEdge(*painter, r.adjusted(1, 1, -1, -1), pal.color(QPalette::Light),
+                      pal.color(QPalette::Dark));
             return;
         }
         case PE_PanelMenuBar:
@@ -199,11 +189,12 @@ void TClassicStyle::drawControl(ControlElement element, const QStyleOption* opti
                                              !OtherButtonFocused(widget));
                 painter->fillRect(r, pal.color(QPalette::Button));
                 if (heavy) {
-                    Edge(painter, r, pal.color(QPalette::Shadow), pal.color(QPalette::Shadow));
+                    BevelEdge(*painter, r, pal.color(QPalette::Shadow),
+                              pal.color(QPalette::Shadow));
                     r.adjust(1, 1, -1, -1);
                 }
                 if (pressed && heavy)
-                    Edge(painter, r, pal.color(QPalette::Dark), pal.color(QPalette::Dark));
+                    BevelEdge(*painter, r, pal.color(QPalette::Dark), pal.color(QPalette::Dark));
                 else if (pressed)
                     Sunken(painter, r, pal);
                 else
@@ -305,102 +296,6 @@ QIcon TClassicStyle::standardIcon(StandardPixmap icon, const QStyleOption* optio
 }
 
 namespace pfm {
-
-std::string RoundScaleFactors(const std::string& factors) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < factors.size()) {
-        const char c = factors[i];
-        const bool startsNumber = (c >= '0' && c <= '9') || c == '.';
-        // A number is a factor only where it stands alone or after "name=".
-        const bool atValue =
-            i == 0 || factors[i - 1] == '=' || factors[i - 1] == ';' || factors[i - 1] == ',';
-        if (!startsNumber || !atValue) {
-            out += c;
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < factors.size() && factors[end] != ';' && factors[end] != ',') ++end;
-        const std::string value = factors.substr(i, end - i);
-        char* stop = nullptr;
-        const double factor = std::strtod(value.c_str(), &stop);
-        if (stop && *stop == '\0' && !value.empty() && std::isfinite(factor))
-            out += std::to_string(std::max(1L, std::lround(factor)));
-        else
-            out += value;
-        i = end;
-    }
-    return out;
-}
-
-void PrepareScaling() {
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::Round);
-    // Factors given through the environment bypass the rounding policy.
-    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"}) {
-        if (!qEnvironmentVariableIsSet(name)) continue;
-        const std::string value = qgetenv(name).toStdString();
-        const std::string rounded = RoundScaleFactors(value);
-        if (rounded != value) qputenv(name, QByteArray::fromStdString(rounded));
-    }
-}
-
-int CurrentScale() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? std::max(1, int(std::lround(screen->devicePixelRatio()))) : 1;
-}
-
-int FittingScale(int clientWidth, int clientHeight, bool withMenuBar) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return 1;
-    int height = clientHeight;
-    if (withMenuBar) {
-        QMenuBar bar;
-        bar.addAction(QStringLiteral("&Game"));
-        height += bar.sizeHint().height();
-    }
-    const qreal ratio = screen->devicePixelRatio();
-    const QRect area = screen->availableGeometry();
-    const double areaWidth = area.width() * ratio, areaHeight = area.height() * ratio;
-    for (int scale = CurrentScale(); scale > 1; --scale)
-        if (clientWidth * scale <= areaWidth && height * scale <= areaHeight) return scale;
-    return 1;
-}
-
-ScopedScale::ScopedScale(int scale) {
-    for (const char* name : kNames) {
-        saved_.emplace_back(qEnvironmentVariableIsSet(name), qgetenv(name));
-    }
-    // Qt's own factors (from the screen's resolution or per screen) off, the global one exact.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(std::max(1, scale)));
-}
-
-ScopedScale::~ScopedScale() {
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
-        if (saved_[i].first)
-            qputenv(kNames[i], saved_[i].second);
-        else
-            qunsetenv(kNames[i]);
-    }
-}
-
-void PrepareDecorations() {
-#ifdef PENTIX_DECORATION_DIR
-    // The plugin derives from classes laid out as one Qt release builds them.
-    if (qstrcmp(qVersion(), PENTIX_DECORATION_QT) != 0) return;
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return;
-    const std::filesystem::path dir = program.parent_path() / PENTIX_DECORATION_DIR;
-    if (!std::filesystem::is_directory(dir / "wayland-decoration-client", error)) return;
-    QCoreApplication::addLibraryPath(QString::fromStdString(dir.lexically_normal().string()));
-    if (!qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION"))
-        qputenv("QT_WAYLAND_DECORATION", PENTIX_DECORATION_KEY);
-#endif
-}
 
 QPalette ClassicPalette() {
     QPalette pal;

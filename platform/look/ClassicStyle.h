@@ -5,9 +5,6 @@
 #include <QFont>
 #include <QPalette>
 #include <QProxyStyle>
-#include <string>
-#include <utility>
-#include <vector>
 
 // Qt's built-in "Windows" style with the classic bevels, focus marks, flat menu bar and our own
 // stock glyphs. Every colour comes from the widget's palette, which UseClassicLook makes the
@@ -35,41 +32,6 @@ class TClassicStyle : public QProxyStyle {
 };
 
 namespace pfm {
-
-// Before the QApplication exists: every screen's device pixel ratio becomes a whole number, so
-// each pixel of the program's surfaces covers the same number of screen pixels. Scale factors
-// forced through Qt's environment variables are rounded the same way (1.5 gives 2).
-void PrepareScaling();
-// With the QApplication running: the whole factor of the primary screen's pixels (1 or more).
-int CurrentScale();
-// With the QApplication running and the classic look set: the largest whole factor, not above
-// CurrentScale(), at which a fixed window of clientWidth x clientHeight pixels (with a menu bar
-// of the classic look above them) fits the primary screen's available area; 1 where none fits.
-// The window's frame is not counted: it is the window manager's and unknown before showing.
-int FittingScale(int clientWidth, int clientHeight, bool withMenuBar);
-// While it lives, the environment makes a new QApplication scale every screen by exactly
-// `scale`; the variables it changes go back to what they were when it goes, so that programs
-// started later (the web browser) see the user's own.
-class ScopedScale {
-  public:
-    explicit ScopedScale(int scale);
-    ~ScopedScale();
-    ScopedScale(const ScopedScale&) = delete;
-    ScopedScale& operator=(const ScopedScale&) = delete;
-
-  private:
-    static constexpr const char* kNames[] = {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCREEN_SCALE_FACTORS",
-                                             "QT_SCALE_FACTOR"};
-    std::vector<std::pair<bool, QByteArray>> saved_;
-};
-// Before the QApplication exists: under a Wayland compositor that leaves title bars to the
-// program, its windows get our classic title bar (no maximise on a fixed-size window) instead
-// of Qt's. A title bar the user chose through QT_WAYLAND_DECORATION stays; where our plugin is
-// missing or was built for another Qt, Qt's own is used.
-void PrepareDecorations();
-// "1.5" -> "2", "DP-1=1.25;HDMI-1=2.5" -> "DP-1=1;HDMI-1=3"; no factor below 1. Text that is no
-// number stays as it is.
-std::string RoundScaleFactors(const std::string& factors);
 
 // Sets TClassicStyle, the classic palette and the classic fonts on the running QApplication (for
 // every class of widget, over whatever the desktop's platform theme gave). Call once after the

@@ -1,28 +1,17 @@
 #pragma once
 // The main menu: a QMenuBar of QActions. Items with children open a submenu; items directly on
 // the bar without children are commands. Each command runs inside the error boundary.
-#include <QKeySequence>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Classes.h"
 #include "Controls.h"
+#include "Keys.h"
 
 class QAction;
 class QMenu;
 class QWidget;
-
-// A shortcut as the class library stores it: virtual-key code + scShift/scCtrl/scAlt
-// (121 = F10, 32776 = Alt+Backspace).
-using TShortCut = int;
-constexpr TShortCut scNone = 0, scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
-constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33,
-              VK_NEXT = 34, VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39,
-              VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46, VK_F1 = 112, VK_F10 = 121, VK_F12 = 123;
-TShortCut ShortCut(int virtualKey, TShiftState shift);  // ssShift/ssCtrl/ssAlt
-// The Qt key sequence of a shortcut; empty for 0 or an unknown key code.
-QKeySequence ShortCutToKeySequence(TShortCut shortCut);
 
 // A menu item. Caption "-" makes a separator. Items are heap components (usually owned by the
 // form); an item destroys its child items and leaves its parent item when destroyed.

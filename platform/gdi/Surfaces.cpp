@@ -103,9 +103,9 @@ void SurfaceWidget::Mouse(QMouseEvent* e, MouseAction action) {
 // ---------------------------------------------------------------------------------------------
 // Contexts
 
-SurfaceDC::SurfaceDC(QImage* image, TPoint origin, TRect clip, std::function<void()> release)
+SurfaceDC::SurfaceDC(QImage* image, TPoint at, TRect clipTo, std::function<void()> release)
     : release_(std::move(release)) {
-    AttachSurface(image, origin, clip);
+    AttachSurface(image, at, clipTo);
 }
 
 SurfaceDC::~SurfaceDC() {

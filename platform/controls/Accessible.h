@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Controls.h"
+#include "Keys.h"
 
 namespace pfm {
 
@@ -21,10 +22,6 @@ void SetAccessibleDescription(TWinControl* control, const std::string& descripti
 void SetAccessibleRole(TWinControl* control, QAccessible::Role role);
 
 }  // namespace pfm
-
-// A key as the window system reports it: a virtual-key code (VK_LEFT …); a handler that uses
-// the key sets it to 0, otherwise it goes on to the form (Enter to the default button …).
-using TKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shift)>;
 
 // A windowed control that draws nothing and lets every mouse event through to what lies beneath
 // it. It stands over a windowless control (a paint box, a light) to give it a place in the
