@@ -412,7 +412,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
 // the old bytes back; a crash in the middle can still leave a mixture.
 bool RewriteInPlace(int fd, std::string_view old, std::string_view bytes) {
     auto restore = [&](int err) {
-        if (WriteAll(fd, old, 0)) ::ftruncate(fd, off_t(old.size()));
+        // Best effort: the write has failed already, and this is all that can be done.
+        if (WriteAll(fd, old, 0) && ::ftruncate(fd, off_t(old.size())) != 0) {
+        }
         ::fsync(fd);
         ::close(fd);
         return Fail(err);

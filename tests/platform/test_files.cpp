@@ -38,7 +38,9 @@ TEST(TempFolder, PrivateRuntimeFolderThenTmpdirThenTmp) {
     ::chmod((dir / "group").c_str(), 0770);
     ::chmod((dir / "sticky").c_str(), 01777);
     const bool root = ::geteuid() == 0;
-    if (root) ::chown((dir / "theirs").c_str(), 65534, 65534);
+    if (root) {
+        EXPECT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+    }
     ::chmod((dir / "theirs").c_str(), 0700);
     using Env = std::optional<std::string>;
     struct Case {
@@ -80,7 +82,9 @@ TEST(PrivateTempFolder, OnlyWhereNobodyElseCanRename) {
     const std::string own = "pentix-" + std::to_string(::geteuid());
     auto folder = [&](const std::string& name, mode_t mode, bool theirs = false) {
         std::filesystem::create_directories(dir / name);
-        if (theirs) EXPECT_EQ(::chown((dir / name).c_str(), 65534, 65534), 0);
+        if (theirs) {
+            EXPECT_EQ(::chown((dir / name).c_str(), 65534, 65534), 0);
+        }
         EXPECT_EQ(::chmod((dir / name).c_str(), mode), 0);
         return dir / name;
     };
@@ -114,7 +118,7 @@ TEST(PrivateTempFolder, OnlyWhereNobodyElseCanRename) {
         ScopedEnv tmpdir("TMPDIR", c.tmpdir);
         EXPECT_EQ(pfm::PrivateTempFolder(), c.expected) << c.tmpdir;
     }
-    for (const std::string made : {dir / "sticky/" + own, dir / "cache/pentix"}) {
+    for (const std::string& made : {dir / "sticky/" + own, dir / "cache/pentix"}) {
         struct stat st {};
         ASSERT_EQ(::lstat(made.c_str(), &st), 0) << made;
         EXPECT_TRUE(S_ISDIR(st.st_mode));

@@ -847,7 +847,9 @@ TEST(ProfileWrite, LinksOthersCouldPlantAreNotFollowed) {
         const std::string path = folder + "/pentix.ini";
         WriteBytes(victim, before);
         std::filesystem::create_symlink(victim, path);
-        if (c.linkOfAnother) ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+        if (c.linkOfAnother) {
+            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+        }
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         errno = 0;
         const bool written = WritePrivateProfileString("General", "OpponentSkill", "1", path);
