@@ -413,7 +413,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
 bool RewriteInPlace(int fd, std::string_view old, std::string_view bytes) {
     auto restore = [&](int err) {
         // Best effort: the write has failed already, and this is all that can be done.
-        if (WriteAll(fd, old, 0) && ::ftruncate(fd, off_t(old.size())) != 0) {
+        if (WriteAll(fd, old, 0)) {
+            [[maybe_unused]] const int truncated = ::ftruncate(fd, off_t(old.size()));
         }
         ::fsync(fd);
         ::close(fd);
