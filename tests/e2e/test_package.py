@@ -103,6 +103,9 @@ class PackageTest(unittest.TestCase):
     def test_lintian_pedantic_shows_no_hardening_tags(self):
         if not shutil.which("lintian"):
             self.skipTest("lintian missing")
+        with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+            if re.search(r"(?m)^PENTIX_SANITIZE:BOOL=ON$", f.read()):
+                self.skipTest("a sanitizer build is built without the release hardening")
         out = subprocess.run(["lintian", "--pedantic", "-I", self.deb], capture_output=True,
                              text=True)
         self.assertEqual(re.findall(r"(?m)^.*hardening-.*$", out.stdout), [])
