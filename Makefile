@@ -5,7 +5,7 @@ PACKAGES := g++ cmake ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             xvfb xauth xdotool x11-utils imagemagick python3 \
             desktop-file-utils appstream dpkg-dev file lintian man-db groff-base \
             dbus at-spi2-core python3-pyatspi weston qt6-wayland qt6-wayland-dev \
-            orca speech-dispatcher openbox
+            orca speech-dispatcher openbox clang libclang-rt-14-dev libfuzzer-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_UPDATED ?=
@@ -16,7 +16,7 @@ WERROR ?=
 CMAKE_FLAGS := $(if $(WERROR),-DPENTIX_WERROR=$(WERROR))
 
 .PHONY: deps configure build run test bench format test-sanitize test-tournament install package \
-        clean
+        fuzz test-reproducible clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -46,6 +46,20 @@ test-sanitize: deps
 	cmake --preset sanitize $(CMAKE_FLAGS)
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
+	$(MAKE) fuzz
+
+# The libFuzzer targets, built with clang and the sanitizers, each run for a fixed time from its
+# seeds in fuzz/corpus (FUZZ_SECONDS each).
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	cmake --preset fuzz -DPENTIX_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz
+
+# Two builds of the package from the committed sources, in different folders at different times,
+# must give the same bytes.
+test-reproducible: deps
+	JOBS=$(JOBS) tests/reproducible.sh
 
 # Longer: a few hundred games between brains at every skill, on 15, 16 and 20 under both rules.
 test-tournament: deps build
@@ -59,7 +73,7 @@ install: build
 	cmake --install build --prefix $(PREFIX)
 
 package: deps build
-	cd build && cpack -G DEB
+	cd build && umask 022 && cpack -G DEB
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

@@ -155,7 +155,14 @@ void TForm1::FormCreate(TObject*) {
 }
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
-    WriteOptions(OpponentSkill, YourFirstMove);
+    // The first failure is shown and keeps the window open; after that the user has been told.
+    if (SaveFailed) return;
+    try {
+        WriteOptions(OpponentSkill, YourFirstMove);
+    } catch (...) {
+        SaveFailed = true;
+        throw;
+    }
 }
 
 void TForm1::Exit1Click(TObject*) {

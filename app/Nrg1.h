@@ -77,6 +77,9 @@ class TForm1 : public TForm, public TBoardGame {
     std::uint16_t MoveCount = 0;
     int OpponentSkill = 1;
     int YourFirstMove = 1;
+    // Set when a close could not save the options: the next close ends without trying again,
+    // so a settings file that can never be written does not keep the program from ending.
+    bool SaveFailed = false;
 
     // The board view's geometry, relative to PaintBox1.
     TPoint StoneOrigin(std::uint8_t cell) const;

@@ -136,7 +136,10 @@ std::string DownloadPage() {
 }  // namespace
 
 std::function<void(const std::string& path)> TAboutBox::OpenPage = [](const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    // The path's own bytes, percent-encoded: through a QString, bytes that are not UTF-8 would
+    // become U+FFFD and name another file, one that anybody might create.
+    const QByteArray encoded = QByteArray::fromStdString(path).toPercentEncoding("/");
+    QDesktopServices::openUrl(QUrl::fromEncoded("file://" + encoded, QUrl::StrictMode));
 };
 
 TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {

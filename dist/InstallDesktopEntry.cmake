@@ -13,6 +13,9 @@ set(entry "${APPLICATIONS_DIR}/pentix.desktop")
 message(STATUS "Installing: $ENV{DESTDIR}${entry}")
 file(READ "${PENTIX_DESKTOP_IN}" template)
 string(CONFIGURE "${template}" text @ONLY)
-file(WRITE "$ENV{DESTDIR}${entry}" "${text}")
-file(CHMOD "$ENV{DESTDIR}${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# Written in the build folder and installed from there, so that the folders made for it get the
+# install's folder modes, not the umask's.
+file(WRITE "${PENTIX_DESKTOP_STAGED}" "${text}")
+file(INSTALL "${PENTIX_DESKTOP_STAGED}" DESTINATION "${APPLICATIONS_DIR}"
+     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ MESSAGE_NEVER)
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -21,6 +22,32 @@ bool IsPrivateFolder(const std::string& path, bool followLinks) {
     int result = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
     return result == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The folder's path with every link and "." or ".." resolved: the name handed on must not run
+// through a link that someone could point elsewhere afterwards.
+bool RealFolder(const std::string& path, std::string& real) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return false;
+    real = resolved;
+    std::free(resolved);
+    return IsFolder(real.c_str());
+}
+
+// Whether no other user can rename or replace anything on the way to the folder (an absolute
+// path without links): every folder from the root down is ours or root's, and one that group or
+// others may write to is sticky, so they can rename only their own entries in it.
+bool NobodyElseCanRename(const std::string& real) {
+    if (real.empty() || real.front() != '/') return false;
+    for (std::size_t end = 0;; ++end) {
+        end = std::min(real.find('/', end), real.size());
+        const std::string folder = real.substr(0, std::max<std::size_t>(end, 1));
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)) return false;
+        if (end == real.size()) return true;
+    }
 }
 
 std::string WithTrailingSlash(std::string folder) {
@@ -49,20 +76,34 @@ std::string TempFolder() {
 
 std::string PrivateTempFolder() {
     const std::string temp = TempFolder();
-    if (IsPrivateFolder(temp, true)) return temp;
-    // In a shared folder (/tmp, say) the name of a folder of ours is what we hand out; the
-    // folder is checked without following links, since its parent is open to others.
-    static std::string made;
-    if (!made.empty() && made.compare(0, temp.size(), temp) == 0 &&
-        IsPrivateFolder(made.substr(0, made.size() - 1), false))
-        return made;
-    std::string pattern = temp + "pentix-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        made.clear();
+    std::string real;
+    if (RealFolder(temp, real) && NobodyElseCanRename(real)) {
+        if (IsPrivateFolder(real, false)) return WithTrailingSlash(real);
+        // A shared folder such as /tmp: one folder of ours in it, under a name that stays the
+        // same from run to run, so runs do not leave a folder each.
+        const std::string own = real + "/pentix-" + std::to_string(::geteuid());
+        if ((::mkdir(own.c_str(), 0700) == 0 || errno == EEXIST) && IsPrivateFolder(own, false))
+            return own + "/";
+    }
+    // Someone else could rename what we put there (or took the name): a folder of ours in the
+    // user's cache folder instead.
+    std::string cache;
+    if (const char* c = std::getenv("XDG_CACHE_HOME"); c && c[0] == '/')
+        cache = c;
+    else if (const char* h = std::getenv("HOME"); h && h[0] == '/')
+        cache = std::string(h) + "/.cache";
+    if (cache.empty()) {
+        errno = ENOENT;
         return {};
     }
-    made = pattern + "/";
-    return made;
+    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    const std::string own = WithTrailingSlash(cache) + "pentix";
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (!RealFolder(own, real) || !NobodyElseCanRename(real) || !IsPrivateFolder(real, false)) {
+        errno = EPERM;
+        return {};
+    }
+    return real + "/";
 }
 
 bool WritePrivateFile(std::string_view folder, std::string_view name, std::string_view bytes,

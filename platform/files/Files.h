@@ -15,10 +15,14 @@ namespace pfm {
 // require of it), else $TMPDIR when it is an absolute path of an existing folder, else /tmp.
 std::string TempFolder();
 
-// A folder, ending in '/', where a file can be written and handed to another program by name
-// without anyone else being able to swap it: TempFolder() when it is ours and closed to group
-// and others, else a folder of our own (mode 0700) made with mkdtemp inside it, once per run
-// and again whenever it has gone or changed. Empty, with errno set, when none can be had.
+// A folder, ending in '/' and free of links, where a file can be written and handed to another
+// program by name without anyone else being able to swap it. TempFolder() counts only when no
+// other user can rename anything on its path (each folder from the root down is ours or root's,
+// and sticky where group or others may write): as it is when it is ours and closed to group and
+// others, else (a shared folder such as /tmp) its folder "pentix-<uid>" of ours, mode 0700, made
+// when missing and used by every run. Otherwise, or when that name is taken, a folder "pentix"
+// of ours in the user's cache folder ($XDG_CACHE_HOME when absolute, else $HOME/.cache), under
+// the same rules. Empty, with errno set, when none can be had.
 std::string PrivateTempFolder();
 
 // Which file a write produced: its device and inode.

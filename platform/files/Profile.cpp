@@ -288,6 +288,38 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& prefix) 
     ::closedir(dir);
 }
 
+// Writers of one folder take turns: each holds an exclusive lock on the folder from its read of
+// the file to its rename, so two programs saving different keys never undo each other, and no
+// clean-up ever meets another writer's temporary file. The wait is bounded, so a stuck writer
+// elsewhere cannot hang a close. A folder that cannot be opened for reading or whose file system
+// has no locks is written unlocked rather than not at all.
+class FolderLock {
+  public:
+    FolderLock() = default;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    bool Acquire(const std::string& folder) {
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(),
+                     O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) return errno == EACCES;
+        constexpr int kWaitMs = 10000;
+        for (int waited = 0;; ++waited) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) return true;  // no locks here
+            if (waited == kWaitMs) return false;
+            ::usleep(1000);
+        }
+    }
+
+  private:
+    int fd_ = -1;
+};
+
 // A temporary file being written: the descriptor written through, and a second one that holds
 // the lock marking it as in use until the rename is done.
 struct TempFile {
@@ -361,8 +393,13 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
     int closed = ::close(temp.fd);
     temp.fd = -1;
     if (closed != 0) return abandon(errno);
-    if (int err = InjectedFault(ProfileWriteStep::Rename)) return abandon(err);
-    if (::rename(temp.path.c_str(), path.c_str()) != 0) return abandon(errno);
+    int renameError = InjectedFault(ProfileWriteStep::Rename);
+    if (!renameError && ::rename(temp.path.c_str(), path.c_str()) != 0) renameError = errno;
+    if (renameError) {
+        // A file mounted over the path (a bind mount) cannot be replaced, only written.
+        refused = renameError == EBUSY;
+        return abandon(renameError);
+    }
     SyncFolder(where.folder.empty() ? "." : where.folder);
     RemoveStaleTempFiles(where.folder, TempPrefix(where.name));
     return true;
@@ -375,7 +412,10 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
 // the old bytes back; a crash in the middle can still leave a mixture.
 bool RewriteInPlace(int fd, std::string_view old, std::string_view bytes) {
     auto restore = [&](int err) {
-        if (WriteAll(fd, old, 0)) ::ftruncate(fd, off_t(old.size()));
+        // Best effort: the write has failed already, and this is all that can be done.
+        if (WriteAll(fd, old, 0)) {
+            [[maybe_unused]] const int truncated = ::ftruncate(fd, off_t(old.size()));
+        }
         ::fsync(fd);
         ::close(fd);
         return Fail(err);
@@ -389,6 +429,17 @@ bool RewriteInPlace(int fd, std::string_view old, std::string_view bytes) {
     return ::close(fd) == 0;
 }
 
+// Whether the link at path (lstat gave st) can only have been made by us or the folder's owner,
+// as the kernel's protected-symlinks rule has it for sticky folders: in a folder that group or
+// others may write to, a link planted there would make us write wherever it points.
+bool IsTrustedLink(const std::string& path, const struct stat& link) {
+    const std::string folder = SplitPath(path).folder;
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+    return (st.st_mode & S_ISVTX) && (link.st_uid == ::geteuid() || link.st_uid == st.st_uid);
+}
+
 // Follows the symbolic links at path to the name the chain ends at (which need not exist), as
 // the kernel would, giving up after 40 links with ELOOP.
 bool ResolveLinks(std::string path, std::string& target) {
@@ -400,6 +451,7 @@ bool ResolveLinks(std::string path, std::string& target) {
         }
         if (!S_ISLNK(st.st_mode)) break;
         if (links == 40) return Fail(ELOOP);
+        if (!IsTrustedLink(path, st)) return Fail(EACCES);
         std::string link(std::size_t(st.st_size) + 1, '\0');
         for (;;) {
             ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
@@ -533,6 +585,8 @@ bool WritePrivateProfileStrings(std::span<const ProfileEdit> edits, std::string_
     // A user's link (into a dotfiles folder, say) is written through, so it stays a link.
     if (!ResolveLinks(path, path)) return false;
 
+    FolderLock lock;
+    if (!lock.Acquire(SplitPath(path).folder)) return false;
     std::string old;
     mode_t oldMode = 0;
     const bool exists = ReadRegularFile(path, old, oldMode);

@@ -23,11 +23,16 @@
 // for it after the last non-blank line of its section; a missing section is added at the end of
 // the file, a missing file is created. Every other byte of the file is kept. New lines end as
 // the file's first line does (LF in a new file). A symbolic link at the path (or a chain of
-// them) is written through: the file it ends at gets the new contents and the links stay. The
+// them) is written through: the file it ends at gets the new contents and the links stay. A link
+// that someone else could have planted is not followed: one in a folder that group or others may
+// write to, unless the folder is sticky and the link is ours or the folder owner's. The
 // file is replaced atomically: a complete new file is written and synced beside it and renamed
 // over it, so a failed or interrupted write leaves the old one intact; temporary files that an
-// interrupted write left behind are removed by the next one that succeeds. Only when the folder
-// refuses new files while the file itself may be written is the file rewritten in place.
+// interrupted write left behind are removed by the next one that succeeds. Writers in one folder
+// take turns, each holding a lock on the folder from its read of the file to its rename, so
+// concurrent writers of different keys keep each other's keys. Only when the folder refuses new
+// files, or the file cannot be renamed over (EBUSY: a file mounted there), while the file itself
+// may be written is the file rewritten in place.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -71,8 +76,9 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // around it that would not read back) or when the file is not a regular file; EFBIG when the
 // file, before or after the edit, is over 16 MiB (what a read would refuse); ELOOP for a loop
 // of links; EACCES or EPERM when the file exists and we may not write it (a read-only file is
-// never replaced behind its owner's back), or when the folder refuses a new file; or the error
-// of the failed file operation.
+// never replaced behind its owner's back), when the folder refuses a new file, or for a link
+// that is not followed (above); EWOULDBLOCK when another writer held the folder's lock for ten
+// seconds; or the error of the failed file operation.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view fileName);
 

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -193,6 +194,10 @@ TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpen) {
     const testfiles::ScopedEnv blocked("XDG_CONFIG_HOME", blocker + "/config");
     EXPECT_THROW(F().Exit1->Click(), pfm::EPlatformError);
     EXPECT_TRUE(F().Showing());
+    // The user has been told; closing again ends without another try, whatever the setup.
+    EXPECT_NO_THROW(F().BitBtn1->Click());
+    EXPECT_FALSE(F().Showing());
+    EXPECT_FALSE(std::filesystem::exists(blocker + "/config"));
 }
 
 TEST_F(MainWindow, SettingsSayingTheComputerOpensShowItsStoneAtOnce) {

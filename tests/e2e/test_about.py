@@ -2,8 +2,11 @@
 again after each run, and "Download latest version..." writes the page and hands it to the
 desktop's opener (a recording stand-in for xdg-open on PATH)."""
 import os
+import shutil
 import subprocess
 import time
+import unittest
+import urllib.parse
 
 import harness
 import layout
@@ -118,6 +121,99 @@ class AboutBox(harness.ProgramTest):
         harness.wait_until(lambda: not self.blank(), timeout=5, interval=0.01,
                            what="the next run")
         self.assertLess(time.monotonic() - ended, 2.0)
+
+
+NOBODY = 65534
+
+
+class PageFolder(unittest.TestCase):
+    """Where the page goes when the runtime folder will not do, and what the desktop is given.
+    The program runs as nobody where we are root, so that the folders' owners mean something."""
+
+    def start(self, tmp_mode=None, tmp_owner=None, runtime=None):
+        s = harness.Session()
+        self.addCleanup(s.stop)
+        s.install_fake_opener()
+        env = {"XDG_CACHE_HOME": os.path.join(s.home, "cache")}
+        if runtime is not None:
+            env["XDG_RUNTIME_DIR"] = runtime
+        s.extra_env = env
+        if os.geteuid() == 0:
+            if not shutil.which("setpriv"):
+                self.skipTest("setpriv missing: cannot run the program as another user")
+            s.wrapper = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                         "--"]
+            os.chmod(s.root, 0o755)
+            for d in (s.runtime, s.home):
+                os.chown(d, NOBODY, NOBODY)
+            with open(s.opener_log, "w"):
+                pass
+            os.chmod(s.opener_log, 0o666)
+        elif tmp_owner is not None:
+            self.skipTest("needs root to give the temporary folder to another user")
+        if tmp_mode is not None:
+            os.chmod(s.tmp, tmp_mode)
+        if tmp_owner is not None:
+            os.chown(s.tmp, tmp_owner, tmp_owner)
+        s.__enter__()
+        return s
+
+    def download(self, s):
+        win = s.wait_window("^About$") if s.windows("^About$") else None
+        if not win:
+            s.key(s.main, "alt+a")
+            win = s.wait_window("^About$")
+        ox, oy = s.client_origin(win, CLIENT_H)
+        s.run("xdotool", "mousemove", "0", "0")
+        s.click(ox + BUTTON1[0], oy + BUTTON1[1])
+        harness.wait_until(lambda: os.path.getsize(s.opener_log) > 0, what="the opener to run")
+        with open(s.opener_log, "rb") as f:
+            return f.read().splitlines()
+
+    def opened_path(self, s):
+        calls = self.download(s)
+        self.assertEqual(len(calls), 1, calls)
+        self.assertTrue(calls[0].startswith(b"file://"), calls[0])
+        return urllib.parse.unquote_to_bytes(calls[0][len(b"file://"):])
+
+    def test_a_temporary_folder_others_can_rename_in_is_not_used(self):
+        # Open to all without the sticky bit, or another user's: they could rename our folder
+        # away and put their own page under its name after our checks.
+        cases = [("world-writable, not sticky", 0o777, None)]
+        if os.geteuid() == 0:
+            cases.append(("another user's, sticky", 0o1777, 4242))
+        for name, mode, owner in cases:
+            with self.subTest(name):
+                s = self.start(tmp_mode=mode, tmp_owner=owner, runtime="")
+                page = self.opened_path(s)
+                self.assertEqual(page, os.path.join(s.home, "cache", "pentix",
+                                                    "homepage.htm").encode())
+                # (The toolkit makes a runtime folder of its own there, lacking XDG_RUNTIME_DIR.)
+                self.assertEqual([n for n in os.listdir(s.tmp) if n.startswith("pentix")], [])
+                with open(page, "rb") as f:
+                    self.assertTrue(f.read().startswith(b"<html>\r\n"))
+                s.stop()
+
+    def test_a_shared_sticky_folder_keeps_one_folder_per_user(self):
+        uid = NOBODY if os.geteuid() == 0 else os.geteuid()
+        for run in range(2):
+            s = self.start(tmp_mode=0o1777, runtime="")
+            self.download(s)
+            s.run("xdotool", "mousemove", "0", "0")
+            self.download(s)
+            self.assertEqual([n for n in os.listdir(s.tmp) if n.startswith("pentix")],
+                             [f"pentix-{uid}"])
+            s.stop()
+
+    def test_a_path_that_is_not_utf8_reaches_the_opener_byte_for_byte(self):
+        s = harness.Session()
+        self.addCleanup(s.stop)
+        s.install_fake_opener()
+        runtime = os.path.join(os.fsencode(s.root), b"run-\xff\xfe-\xc3")
+        os.mkdir(runtime, 0o700)
+        s.extra_env = {"XDG_RUNTIME_DIR": os.fsdecode(runtime)}
+        s.__enter__()
+        self.assertEqual(self.opened_path(s), runtime + b"/homepage.htm")
 
 
 if __name__ == "__main__":

@@ -2,11 +2,14 @@
 what it unpacks runs: both programs, a protocol session with the brain, the game's window under
 Xvfb, the manual pages."""
 import glob
+import io
 import os
 import re
 import shutil
 import subprocess
+import tarfile
 import tempfile
+import time
 import unittest
 
 import harness
@@ -23,6 +26,20 @@ SECTIONS = ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "SEE AL
 GAME_SECTIONS = SECTIONS + ("FILES", "ENVIRONMENT")
 
 
+def ar_members(raw):
+    """The members of an ar archive: (name, header without the mode, mode, data)."""
+    assert raw.startswith(b"!<arch>\n")
+    members, pos = [], 8
+    while pos < len(raw):
+        header = raw[pos:pos + 60]
+        size = int(header[48:58])
+        data = raw[pos + 60:pos + 60 + size]
+        members.append((header[:16].decode().strip().rstrip("/"), header[:40] + header[48:],
+                        header[40:48], data))
+        pos += 60 + size + (size & 1)
+    return members
+
+
 class PackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -30,14 +47,21 @@ class PackageTest(unittest.TestCase):
             if not shutil.which(tool):
                 raise unittest.SkipTest(tool + " missing (dpkg-dev, cmake)")
         cls.out = tempfile.mkdtemp(prefix="pentix-deb-")
-        # The binaries are the ones the build made; cpack only stages and packs them.
-        subprocess.run(["cpack", "-G", "DEB", "-B", cls.out], cwd=BUILD, check=True,
-                       capture_output=True)
-        debs = glob.glob(os.path.join(cls.out, "pentix_*.deb"))
-        assert len(debs) == 1, debs
-        cls.deb = debs[0]
+        # The binaries are the ones the build made; cpack only stages and packs them. Under a
+        # careless umask, so that modes the packaging leaves to it show.
+        cls.deb = cls.pack(cls.out, umask=0)
         cls.root = os.path.join(cls.out, "root")
         subprocess.run(["dpkg", "-x", cls.deb, cls.root], check=True, capture_output=True)
+
+    @staticmethod
+    def pack(out, umask, env=None):
+        env = dict(env if env is not None else os.environ)
+        env.pop("SOURCE_DATE_EPOCH", None)  # the packaging's own default is under test
+        subprocess.run(["cpack", "-G", "DEB", "-B", out], cwd=BUILD, check=True,
+                       capture_output=True, env=env, preexec_fn=lambda: os.umask(umask))
+        debs = glob.glob(os.path.join(out, "pentix_*.deb"))
+        assert len(debs) == 1, debs
+        return debs[0]
 
     @classmethod
     def tearDownClass(cls):
@@ -60,6 +84,60 @@ class PackageTest(unittest.TestCase):
         tags = re.findall(r"(?m)^[EW]: .*$", out.stdout)
         self.assertEqual(tags, [])
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+
+    def test_no_folder_or_file_is_writable_by_group_or_others(self):
+        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], check=True,
+                                 capture_output=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(listing)) as tar:
+            members = tar.getmembers()
+        folders = [m for m in members if m.isdir()]
+        self.assertGreater(len(folders), 10)
+        for m in members:
+            self.assertEqual(m.mode & 0o022, 0, f"{m.name} {m.mode:o}")
+            self.assertEqual((m.uid, m.gid), (0, 0), m.name)
+        for m in folders:
+            self.assertEqual(m.mode, 0o755, m.name)
+        plugins = [m for m in folders if "/plugins" in m.name]
+        self.assertTrue(plugins)
+
+    def test_lintian_pedantic_shows_no_hardening_tags(self):
+        if not shutil.which("lintian"):
+            self.skipTest("lintian missing")
+        with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+            if re.search(r"(?m)^PENTIX_SANITIZE:BOOL=ON$", f.read()):
+                self.skipTest("a sanitizer build is built without the release hardening")
+        out = subprocess.run(["lintian", "--pedantic", "-I", self.deb], capture_output=True,
+                             text=True)
+        self.assertEqual(re.findall(r"(?m)^.*hardening-.*$", out.stdout), [])
+        self.assertNotIn("non-standard-dir-perm", out.stdout)
+
+    def test_two_builds_give_the_same_bytes(self):
+        # Another folder, a second later, another umask: the same package, its files dated on
+        # the release day.
+        time.sleep(1.1)
+        other = os.path.join(self.out, "again", "somewhere")
+        os.makedirs(other)
+        again = self.pack(other, umask=0o077)
+        with open(self.deb, "rb") as a, open(again, "rb") as b:
+            first, second = ar_members(a.read()), ar_members(b.read())
+        # The archive members' own modes follow cpack's umask (dpkg ignores them); everything
+        # else is the same, byte for byte.
+        self.assertEqual(first[0][0], "debian-binary")
+        self.assertEqual([(n, h) for n, h, _, d in first], [(n, h) for n, h, _, d in second])
+        self.assertTrue([d for *_, d in first] == [d for *_, d in second],
+                        "the two packages differ")
+        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], check=True,
+                                 capture_output=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(listing)) as tar:
+            stamps = {m.mtime for m in tar.getmembers()}
+        self.assertEqual(len(stamps), 1)
+        self.assertEqual(time.strftime("%Y-%m-%d", time.gmtime(stamps.pop())), self.release_day())
+
+    def release_day(self):
+        changelog = subprocess.run(["zcat", self.path("usr/share/doc/pentix/changelog.gz")],
+                                   check=True, capture_output=True, text=True).stdout
+        stamp = re.search(r"(?m)^ -- .*>  (.*)$", changelog).group(1)
+        return time.strftime("%Y-%m-%d", time.strptime(stamp[:16], "%a, %d %b %Y"))
 
     def test_control_data_and_documents(self):
         self.assertEqual(self.field("Section"), "games")

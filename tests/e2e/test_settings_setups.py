@@ -1,9 +1,12 @@
 """Users' own settings setups through the real program: a settings file kept as a link into a
 dotfiles folder, a folder made read-only by an administrator around a file the user may write,
-and a file the user made read-only. The last two run the program as an unprivileged user, since
-root may write anything."""
+a file the user made read-only, a file mounted over the path, and setups where the file can
+never be written, which must still let the program end. Those needing an unprivileged user run
+the program as nobody, since root may write anything; mounts are made in a mount namespace of
+the program's own."""
 import os
 import shutil
+import subprocess
 import sys
 import time
 import unittest
@@ -32,10 +35,44 @@ def unprivileged(session):
     return True
 
 
+def can_mount():
+    """Whether the program can be run in a mount namespace where we may mount."""
+    if not shutil.which("unshare"):
+        return False
+    out = subprocess.run(["unshare", "-m", "sh", "-c", "mount -t tmpfs -o size=4k tmpfs /mnt"],
+                         capture_output=True)
+    return out.returncode == 0
+
+
+def in_mount_namespace(session, script):
+    """Makes the session run the program after script, in a mount namespace of its own."""
+    session.wrapper = ["unshare", "-m", "sh", "-e", "-c", script + '\nexec "$@"', "sh"]
+
+
 class SettingsSetups(unittest.TestCase):
     def close(self, s):
+        # Away first: a synchronous move to where the pointer already is waits for nothing.
+        s.run("xdotool", "mousemove", "0", "0")
         x, y = s.client_origin(s.main, CLIENT_H)
         s.click(x + CLOSE_GAME[0], y + CLOSE_GAME[1])
+
+    def refused_then_closed(self, s):
+        """The first close shows the error box and keeps the window; the second one ends the
+        program."""
+        main = s.main
+        self.close(s)
+        box = harness.wait_until(
+            lambda: [w for w in s.windows("^Pentix$") if w != main], what="the error box")[0]
+        s.key(box, "Return")
+        s.wait_gone(box)
+        time.sleep(0.3)
+        self.assertIsNone(s.proc.poll(), "the program ended at the first close")
+        self.assertTrue(s.is_viewable(main))
+        self.close(s)
+        try:
+            self.assertEqual(s.wait_exit(), 0)
+        except subprocess.TimeoutExpired:
+            self.fail("the second close did not end the program")
 
     def test_a_linked_settings_file_is_written_through(self):
         session = harness.Session()
@@ -89,6 +126,76 @@ class SettingsSetups(unittest.TestCase):
             self.assertTrue(s.is_viewable(main))
             self.assertEqual(s.settings(), BEFORE)
             self.assertEqual(os.stat(s.settings_path).st_mode & 0o777, 0o444)
+            self.assertEqual(os.listdir(s.config), ["pentix.ini"])
+            # Told once, the user may close: the program ends and the file stays as it was.
+            self.close(s)
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.settings(), BEFORE)
+
+    def test_a_file_that_can_never_be_written_still_lets_the_program_end(self):
+        limit = 16 << 20
+        # Accepted by the reader (at the limit), pushed over it by the keys the close adds.
+        huge = "[General]\n;" + "x" * (limit - len("[General]\n;") - 1) + "\n"
+
+        def oversized(session):
+            with open(session.settings_path, "w") as f:
+                f.write(huge)
+
+        def folder(session):
+            os.mkdir(session.settings_path)
+
+        def fifo(session):
+            os.mkfifo(session.settings_path)
+
+        def loop(session):
+            os.symlink("pentix.ini", session.settings_path)
+
+        def planted_link(session):
+            # A folder others may write to, and a link in it to another file of the user.
+            os.chmod(session.config, 0o777)
+            os.symlink(os.path.join(session.home, ".bashrc"), session.settings_path)
+            with open(os.path.join(session.home, ".bashrc"), "w") as f:
+                f.write("echo hello\n")
+
+        for name, setup in (("over 16 MiB after the edit", oversized), ("a folder", folder),
+                            ("a FIFO", fifo), ("a link loop", loop),
+                            ("a link someone could plant", planted_link)):
+            with self.subTest(name):
+                session = harness.Session()
+                setup(session)
+                with session as s:
+                    self.refused_then_closed(s)
+                    if setup is oversized:
+                        self.assertEqual(os.path.getsize(s.settings_path), limit)
+                    if setup is planted_link:
+                        with open(os.path.join(s.home, ".bashrc")) as f:
+                            self.assertEqual(f.read(), "echo hello\n")
+                    self.assertEqual(len(os.listdir(s.config)), 1)
+
+    def test_a_full_disk_still_lets_the_program_end(self):
+        if not can_mount():
+            self.skipTest("cannot mount in a mount namespace here")
+        session = harness.Session()
+        # A tiny file system for the settings folder, filled up.
+        in_mount_namespace(session, f"""mount -t tmpfs -o size=16k,mode=0700 tmpfs '{session.config}'
+dd if=/dev/zero of='{session.config}/filler' bs=4k 2>/dev/null || true""")
+        with session as s:
+            self.refused_then_closed(s)
+
+    def test_a_file_mounted_over_the_path_is_written_in_place(self):
+        if not can_mount():
+            self.skipTest("cannot mount in a mount namespace here")
+        session = harness.Session(BEFORE)
+        shared = os.path.join(session.root, "shared.ini")
+        with open(shared, "w", newline="") as f:
+            f.write(BEFORE)
+        in_mount_namespace(session, f"mount --bind '{shared}' '{session.settings_path}'")
+        with session as s:
+            self.close(s)
+            self.assertEqual(s.wait_exit(), 0, "the window could not be closed")
+            with open(shared, newline="") as f:
+                self.assertEqual(f.read(), AFTER)
+            self.assertEqual(s.settings(), BEFORE)  # the file under the mount is not ours
             self.assertEqual(os.listdir(s.config), ["pentix.ini"])
 
 

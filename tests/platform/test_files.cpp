@@ -38,7 +38,9 @@ TEST(TempFolder, PrivateRuntimeFolderThenTmpdirThenTmp) {
     ::chmod((dir / "group").c_str(), 0770);
     ::chmod((dir / "sticky").c_str(), 01777);
     const bool root = ::geteuid() == 0;
-    if (root) ::chown((dir / "theirs").c_str(), 65534, 65534);
+    if (root) {
+        EXPECT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+    }
     ::chmod((dir / "theirs").c_str(), 0700);
     using Env = std::optional<std::string>;
     struct Case {
@@ -71,51 +73,79 @@ TEST(TempFolder, PrivateRuntimeFolderThenTmpdirThenTmp) {
     }
 }
 
-// A private temporary folder is used as it is; in a shared one a folder of our own is made once
-// and used again, and made afresh when it has gone or been swapped for something else.
-TEST(PrivateTempFolder, OursAsItIsOrAFolderOfOurOwnInside) {
+// The folder the page goes into: the temporary folder when it is private; in a shared one
+// that nobody else can rename entries of, the same folder of ours every run; else a folder of
+// ours in the cache folder. Never one whose path someone else could change.
+TEST(PrivateTempFolder, OnlyWhereNobodyElseCanRename) {
     TempDir dir;
-    std::filesystem::create_directory(dir / "private");
-    std::filesystem::create_directory(dir / "shared");
-    ::chmod((dir / "private").c_str(), 0700);
-    ::chmod((dir / "shared").c_str(), 01777);
-    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
-    {
-        ScopedEnv tmpdir("TMPDIR", dir / "private");
-        EXPECT_EQ(pfm::PrivateTempFolder(), dir / "private/");
-    }
-    ScopedEnv tmpdir("TMPDIR", dir / "shared");
-    auto expectOwn = [&](const std::string& folder) {
-        ASSERT_FALSE(folder.empty());
-        EXPECT_EQ(folder.rfind(dir / "shared/pentix-", 0), 0u) << folder;
-        EXPECT_EQ(folder.back(), '/');
-        struct stat st {};
-        ASSERT_EQ(::lstat(folder.substr(0, folder.size() - 1).c_str(), &st), 0);
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(st.st_mode & 0777, 0700u);
-        EXPECT_EQ(st.st_uid, ::geteuid());
+    const bool root = ::geteuid() == 0;
+    const std::string own = "pentix-" + std::to_string(::geteuid());
+    auto folder = [&](const std::string& name, mode_t mode, bool theirs = false) {
+        std::filesystem::create_directories(dir / name);
+        if (theirs) {
+            EXPECT_EQ(::chown((dir / name).c_str(), 65534, 65534), 0);
+        }
+        EXPECT_EQ(::chmod((dir / name).c_str(), mode), 0);
+        return dir / name;
     };
-    const std::string first = pfm::PrivateTempFolder();
-    expectOwn(first);
-    EXPECT_EQ(pfm::PrivateTempFolder(), first);
-
-    const std::string firstPath = first.substr(0, first.size() - 1);
-    std::filesystem::remove(firstPath);
-    const std::string second = pfm::PrivateTempFolder();
-    expectOwn(second);
-    EXPECT_NE(second, first);
-
-    // Swapped for a link to a folder someone else chose, or opened up to others.
-    const std::string secondPath = second.substr(0, second.size() - 1);
-    std::filesystem::remove(secondPath);
-    std::filesystem::create_symlink(dir / "private", secondPath);
-    const std::string third = pfm::PrivateTempFolder();
-    expectOwn(third);
-    EXPECT_NE(third, second);
-    ::chmod(third.c_str(), 0777);
-    const std::string fourth = pfm::PrivateTempFolder();
-    expectOwn(fourth);
-    EXPECT_NE(fourth, third);
+    folder("private", 0700);
+    folder("sticky", 01777);
+    folder("open", 0777);
+    folder("group", 0770);
+    folder("open2/sub", 0700);
+    folder("open2", 0777);
+    std::filesystem::create_symlink(dir / "private", dir / "link");
+    const std::string cache = dir / "cache/pentix/";
+    struct Case {
+        std::string tmpdir, expected;
+    };
+    std::vector<Case> cases = {
+        {dir / "private", dir / "private/"},
+        {dir / "link", dir / "private/"},  // the link resolved: it could be repointed
+        {dir / "sticky", dir / "sticky/" + own + "/"},
+        {dir / "open", cache},
+        {dir / "group", cache},
+        {dir / "open2/sub", cache},  // ours, but its parent lets anyone rename it
+    };
+    if (root) {
+        // Another user's folder: its owner may rename what is in it, sticky or not.
+        cases.push_back({folder("theirs-sticky", 01777, true), cache});
+        cases.push_back({folder("theirs", 0700, true), cache});
+    }
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv cacheHome("XDG_CACHE_HOME", dir / "cache");
+    for (const Case& c : cases) {
+        ScopedEnv tmpdir("TMPDIR", c.tmpdir);
+        EXPECT_EQ(pfm::PrivateTempFolder(), c.expected) << c.tmpdir;
+    }
+    for (const std::string& made : {dir / "sticky/" + own, dir / "cache/pentix"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(made.c_str(), &st), 0) << made;
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+    // Every run uses the one folder: none is left behind per run.
+    {
+        ScopedEnv tmpdir("TMPDIR", dir / "sticky");
+        for (int run = 0; run < 3; ++run) pfm::PrivateTempFolder();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sticky"), {}), 1);
+    }
+    // The shared folder's name of ours taken by something else, or opened up: the cache folder.
+    ScopedEnv tmpdir("TMPDIR", dir / "sticky");
+    const std::string ownPath = dir / "sticky/" + own;
+    ::chmod(ownPath.c_str(), 0777);
+    EXPECT_EQ(pfm::PrivateTempFolder(), cache);
+    std::filesystem::remove(ownPath);
+    std::filesystem::create_symlink(dir / "private", ownPath);
+    EXPECT_EQ(pfm::PrivateTempFolder(), cache);
+    std::filesystem::remove(ownPath);
+    // A cache folder no better than the rest: nothing.
+    ScopedEnv badCache("XDG_CACHE_HOME", dir / "open/cache");
+    ScopedEnv openTmp("TMPDIR", dir / "open");
+    errno = 0;
+    EXPECT_EQ(pfm::PrivateTempFolder(), "");
+    EXPECT_NE(errno, 0);
 }
 
 TEST(WritePrivateFile, CreatesAndRewritesTheWholeFile) {

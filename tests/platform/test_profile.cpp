@@ -820,6 +820,113 @@ TEST(ProfileWrite, StaleTemporaryFilesAreRemoved) {
     EXPECT_EQ(ReadBytes(path), "[General]\nOpponentSkill=1\n");
 }
 
+// Links where another user could have planted them are not followed: in a folder that group or
+// others may write to, unless it is sticky and the link is ours (or the folder owner's). The
+// file the link names is untouched; the same link in a private folder is written through.
+TEST(ProfileWrite, LinksOthersCouldPlantAreNotFollowed) {
+    TempDir dir;
+    const std::string victim = dir / "bashrc";
+    const std::string before = "echo hello\n";
+    struct Case {
+        mode_t folderMode;
+        bool linkOfAnother;  // the link belongs to another user (needs root to set up)
+        bool followed;
+    };
+    const std::vector<Case> cases = {
+        {0700, false, true},  {0755, false, true},  {0770, false, false},
+        {0777, false, false}, {0722, false, false}, {01777, false, true},
+        {01770, false, true}, {01777, true, false}, {0700, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        if (c.linkOfAnother && ::geteuid() != 0) continue;
+        SCOPED_TRACE(::testing::Message()
+                     << std::oct << c.folderMode << " another's link " << c.linkOfAnother);
+        const std::string folder = dir / ("shared" + std::to_string(n++));
+        std::filesystem::create_directory(folder);
+        const std::string path = folder + "/pentix.ini";
+        WriteBytes(victim, before);
+        std::filesystem::create_symlink(victim, path);
+        if (c.linkOfAnother) {
+            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        errno = 0;
+        const bool written = WritePrivateProfileString("General", "OpponentSkill", "1", path);
+        EXPECT_EQ(written, c.followed);
+        if (c.followed) {
+            EXPECT_EQ(ReadBytes(victim), before + "\n[General]\nOpponentSkill=1\n");
+        } else {
+            EXPECT_EQ(errno, EACCES);
+            EXPECT_EQ(ReadBytes(victim), before);
+            try {
+                pfm::TIniFile(path).WriteInteger("General", "OpponentSkill", 1);
+                ADD_FAILURE() << "no exception";
+            } catch (const pfm::EPlatformError& e) {
+                EXPECT_STREQ(e.what(), "Unable to write to pentix.ini");
+            }
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        EXPECT_EQ(Listing(folder), std::set<std::string>{"pentix.ini"});
+    }
+}
+
+// Several programs saving different keys of one file at once: every write succeeds and no key
+// that its writer wrote goes back to an older value.
+TEST(ProfileWrite, RacingWritersOfDifferentKeysLoseNothing) {
+    TempDir dir;
+    const std::string path = dir / "pentix.ini";
+    WriteBytes(path, "[General]\nOpponentSkill=3\n");
+    constexpr int kWriters = 6, kWrites = 150;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failed = 0, lost = 0;
+            const std::string key = "Key" + std::to_string(w);
+            for (int i = 1; i <= kWrites; ++i) {
+                if (!WritePrivateProfileString("Race", key, std::to_string(i), path)) ++failed;
+                // Whatever others wrote meanwhile, our last value must still be there.
+                const std::string now = GetPrivateProfileString("Race", key, "", path);
+                if (now.empty() || std::stoi(now) < i) ++lost;
+            }
+            _exit(std::min(failed, 100) + (lost ? 100 : 0));
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status) % 100, 0) << "failed writes";
+        EXPECT_LT(WEXITSTATUS(status), 100) << "a key went back to an older value";
+    }
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(GetPrivateProfileString("Race", "Key" + std::to_string(w), "", path),
+                  std::to_string(kWrites));
+    EXPECT_EQ(GetPrivateProfileString("General", "OpponentSkill", "", path), "3");
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"pentix.ini"});
+}
+
+// A file mounted over its path cannot be renamed over (EBUSY) but can be written: it is
+// rewritten in place, as in a folder that refuses new files.
+TEST(ProfileWrite, AFileThatCannotBeRenamedOverIsWrittenInPlace) {
+    TempDir dir;
+    const std::string path = dir / "pentix.ini";
+    WriteBytes(path, "; mine\n[General]\nOpponentSkill=3\nYourFirstMove=0\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ScopedFaultHook hook(
+        [](pfm::ProfileWriteStep s) { return s == pfm::ProfileWriteStep::Rename ? EBUSY : 0; });
+    ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "1", path));
+    EXPECT_EQ(ReadBytes(path), "; mine\n[General]\nOpponentSkill=1\nYourFirstMove=0\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"pentix.ini"});
+}
+
 TEST(ProfileWrite, FolderThatCannotExistFails) {
     TempDir dir;
     WriteBytes(dir / "plain", "not a folder");
