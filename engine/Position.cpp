@@ -72,7 +72,8 @@ constexpr KindTables BuildKindTables() {
     KindTables t{};
     for (int b = 0; b < 4; ++b)
         for (int c = 0; c <= 5; ++c)
-            for (int h = 0; h <= 5; ++h) t.kind[b][c][h] = static_cast<std::uint8_t>(KindOf(c, h, b));
+            for (int h = 0; h <= 5; ++h)
+                t.kind[b][c][h] = static_cast<std::uint8_t>(KindOf(c, h, b));
     for (int side = 0; side < 2; ++side) {
         for (int kind = 0; kind < kKinds; ++kind) {
             const int d = side == kComp ? kind - kEmptyKind : kEmptyKind - kind;
@@ -260,7 +261,8 @@ inline int TPosition<G, R>::KindOfLine(int line) const {
     const TLineState& s = lineTable_[line];
     int beyond = 0;
     if constexpr (kExact) beyond = lineBeyond_[line];
-    if (s.CompCount <= 5 && s.HumanCount <= 5) return kTables.kind[beyond][s.CompCount][s.HumanCount];
+    if (s.CompCount <= 5 && s.HumanCount <= 5)
+        return kTables.kind[beyond][s.CompCount][s.HumanCount];
     return KindOf(s.CompCount, s.HumanCount, beyond);
 }
 
@@ -283,7 +285,8 @@ void TPosition<G, R>::RebuildCell(int cell) {
     std::fill(std::begin(cellKindCount_[cell]), std::end(cellKindCount_[cell]), 0);
     cellValue_[kComp][cell] = 0;
     cellValue_[kHuman][cell] = 0;
-    for (int i = 0; i < cellLineCount_[cell]; ++i) CellAddKind(cell, lineKind_[cellLines_[cell][i]]);
+    for (int i = 0; i < cellLineCount_[cell]; ++i)
+        CellAddKind(cell, lineKind_[cellLines_[cell][i]]);
 }
 
 // A line's counters (or what lies past its ends) changed: move it to its new kind and tell the
@@ -377,7 +380,8 @@ bool TPosition<G, R>::ResetBoard() {
         std::fill(std::begin(borderCount_), std::end(borderCount_), 0);
         for (int l = 1; l <= LineCount(); ++l)
             for (std::int16_t end : lineEnds_[l])
-                if (end >= 0) borderLines_[end][borderCount_[end]++] = static_cast<std::uint16_t>(l);
+                if (end >= 0)
+                    borderLines_[end][borderCount_[end]++] = static_cast<std::uint16_t>(l);
     }
     // The cells each cell reaches through its lines.
     std::array<int, kMaxCells> seenBy;
@@ -484,8 +488,8 @@ std::uint16_t TPosition<G, R>::LiteralEvaluate(int cell, TSide side) const {
         if (line == 0) break;
         const TLineState& s = lineTable_[line];
         if (s.Dead != 0) continue;
-        const int d = side == TSide::sdComputer ? s.CompCount - s.HumanCount
-                                                : s.HumanCount - s.CompCount;
+        const int d =
+            side == TSide::sdComputer ? s.CompCount - s.HumanCount : s.HumanCount - s.CompCount;
         if constexpr (kExact)
             if (d != 0 && (lineBeyond_[line] & (s.CompCount != 0 ? 1 : 2)) != 0) continue;
         total += LineTerm(d, own3, own2, opp3);
@@ -745,8 +749,7 @@ typename TPosition<G, R>::TMove TPosition<G, R>::Level(int depth, int side, std:
     for (int slot = 1; slot <= 5; ++slot) {
         if (c.score[slot] == kWorstScore) continue;
         const int cell = c.cell[slot];
-        if (StoneEndsGame(cell, side))
-            return {static_cast<TIndex>(cell), cellValue_[side][cell]};
+        if (StoneEndsGame(cell, side)) return {static_cast<TIndex>(cell), cellValue_[side][cell]};
         slots[count++] = slot;
     }
     TMove best{0, kTop ? kWorstScore : std::max(kWorstScore, low)};

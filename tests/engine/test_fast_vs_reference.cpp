@@ -33,7 +33,8 @@ void RemoveBoth(int cell, bool computer) {
 
 // Board, counters, game state and every empty cell's two values agree.
 ::testing::AssertionResult SameState() {
-    if (Engine::Board != Reference::Board()) return ::testing::AssertionFailure() << "Board differs";
+    if (Engine::Board != Reference::Board())
+        return ::testing::AssertionFailure() << "Board differs";
     if (Engine::LineTable != Reference::LineTable())
         return ::testing::AssertionFailure() << "LineTable differs";
     if (Engine::CellLines != Reference::CellLines())
