@@ -273,13 +273,17 @@ TEST(PositionsRules, TheSearchTakesNoOverlineForAWin) {
             const auto [move, literal] = twin.ComputerMove(depth);
             EXPECT_EQ(move, literal);
             EXPECT_EQ(twin.Fast().GameState(), Engine::kComputerFive);
-            if (exact) EXPECT_EQ(move, 6 * 15 + 10) << depth;
+            if (exact) {
+                EXPECT_EQ(move, 6 * 15 + 10) << depth;
+            }
 
             twin.Reset();
             OverlineOrFive(twin, false);
             const auto [block, literalBlock] = twin.ComputerMove(depth);
             EXPECT_EQ(block, literalBlock);
-            if (exact) EXPECT_EQ(block, 6 * 15 + 10) << depth;
+            if (exact) {
+                EXPECT_EQ(block, 6 * 15 + 10) << depth;
+            }
         });
     }
 }
