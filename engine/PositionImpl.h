@@ -3,14 +3,13 @@
 // The definitions of TPosition, included where positions are instantiated: Position.cpp for the
 // brain's, Engine.cpp for the window's, so that its module calls inline.
 
-#include "Position.h"
-
 #include <algorithm>
 #include <bit>
 #include <cassert>
 #include <limits>
 
 #include "LineTerm.h"
+#include "Position.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -204,8 +203,15 @@ inline std::int32_t AnswerBoundFor(std::int64_t k, int side) {
 
 namespace {
 
+// Level scores need 57 bits for the product, any 32-bit score 72; >> on a negative value
+// rounds towards minus infinity.
+inline std::int32_t DiscountExactly(std::int32_t score, std::int64_t factor) {
+    return static_cast<std::int32_t>(
+        (static_cast<__int128>(score) * factor + (__int128{1} << 39)) >> 40);
+}
+
 inline std::int32_t Discount(std::int32_t answer, int side) {
-    return DiscountReply(answer, side == kComp ? CompReplyFactor : HumanReplyFactor);
+    return DiscountExactly(answer, side == kComp ? CompReplyFactor : HumanReplyFactor);
 }
 
 }  // namespace
