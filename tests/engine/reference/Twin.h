@@ -219,4 +219,102 @@ std::vector<std::vector<Stone>> RandomPositions(TTwinType& twin, int count, std:
     return positions;
 }
 
+template <class TTwinType>
+void CompareSearches(TTwinType& twin, const std::vector<Stone>& stones, int fromDepth, int toDepth,
+                     const std::string& what) {
+    twin.SetUp(stones);
+    ASSERT_TRUE(twin.Same()) << what << ", " << stones.size() << " stones";
+    for (bool computer : {true, false})
+        for (int depth = fromDepth; depth <= toDepth; ++depth)
+            ASSERT_TRUE(twin.SameSearch(depth, computer))
+                << what << ", " << stones.size() << " stones";
+}
+
+template <class TGeometry, Engine::TWinRule kRule>
+void Differential(int width, int height, int kScale) {
+    Twin::TTwin<TGeometry, kRule> twin(width, height);
+    ASSERT_TRUE(twin.Fast().Consistent());
+    ASSERT_TRUE(twin.Same()) << "empty board";
+
+    // Fixtures: the empty board and the middle games, at every depth.
+    const auto games = Twin::MiddleGames(width, height);
+    CompareSearches(twin, {}, 1, kScale > 1 ? 5 : 4, "empty board");
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        twin.SetUp(games[i]);
+        if (twin.State() != Engine::kGameGoesOn) continue;
+        const int deepest = i < static_cast<std::size_t>(kScale > 1 ? kScale / 2 + 1 : 1) ? 5 : 4;
+        CompareSearches(twin, games[i], 1, deepest, "middle game " + std::to_string(i + 1));
+    }
+
+    // Seeded random positions, more of them at the cheap depths.
+    const std::uint32_t seed = static_cast<std::uint32_t>(width * 100 + height * 7 + kRule);
+    const int counts[] = {8 * kScale, 8 * kScale, 6 * kScale, 3 * kScale, kScale};
+    for (int depth = 0; depth <= 4; ++depth)
+        for (const auto& p : Twin::RandomPositions(twin, counts[depth], seed + depth))
+            CompareSearches(twin, p, depth, depth, "random, depth " + std::to_string(depth));
+    // Endgames: trials that end the last live lines, levels with fewer than five candidates.
+    for (const auto& p : Twin::RandomPositions(twin, 4 * kScale, seed + 10, true, true))
+        CompareSearches(twin, p, 1, 3, "endgame");
+    // Finished positions: outside the search's use, but the literal result is defined.
+    for (const auto& p : Twin::RandomPositions(twin, 2 * kScale, seed + 11, false))
+        CompareSearches(twin, p, 0, 2, "finished or not");
+
+    // Whole games: random stones for both sides, computer moves at depths 1 and 2, take-backs
+    // in any order; after every step both engines agree.
+    std::mt19937 rng(seed + 12);
+    for (int game = 0; game < 2 * kScale; ++game) {
+        twin.Reset();
+        std::vector<Stone> played;
+        for (int step = 0; step < twin.Cells() && twin.State() == Engine::kGameGoesOn; ++step) {
+            const unsigned action = rng() % 10;
+            if (action < 2 && !played.empty()) {
+                const std::size_t i = rng() % played.size();
+                twin.Remove(played[i].cell, played[i].computer);
+                played.erase(played.begin() + static_cast<std::ptrdiff_t>(i));
+            } else if (action < 5) {
+                const auto [fast, literal] = twin.ComputerMove(1 + game % 2);
+                ASSERT_EQ(fast, literal) << "game " << game << " step " << step;
+                played.push_back({fast, true});
+            } else {
+                int cell;
+                do cell = static_cast<int>(rng() % static_cast<unsigned>(twin.Cells()));
+                while (!twin.Empty(cell));
+                const bool computer = action < 7;
+                twin.Place(cell, computer);
+                played.push_back({cell, computer});
+            }
+            ASSERT_TRUE(twin.Same()) << "game " << game << " step " << step;
+        }
+    }
+}
+
+// The comparison on one shape; `kScale` (1 and up) multiplies the number of positions and games,
+// and from 2 on searches at depth 5 on more positions.
+inline void Differential(const Shape& s, int kScale) {
+    using Engine::TAnyBoard;
+    using Engine::TSquare16;
+    const bool square16 = s.width == 16 && s.height == 16;
+    if (s.rule == Engine::wrFiveOrMore) {
+        if (square16)
+            Differential<TSquare16, Engine::wrFiveOrMore>(s.width, s.height, kScale);
+        else
+            Differential<TAnyBoard, Engine::wrFiveOrMore>(s.width, s.height, kScale);
+    } else {
+        if (square16)
+            Differential<TSquare16, Engine::wrExactlyFive>(s.width, s.height, kScale);
+        else
+            Differential<TAnyBoard, Engine::wrExactlyFive>(s.width, s.height, kScale);
+    }
+}
+
+// The shapes the brain meets most and the extremes.
+inline std::vector<Shape> Shapes() {
+    std::vector<Shape> shapes;
+    for (Engine::TWinRule rule : {Engine::wrFiveOrMore, Engine::wrExactlyFive})
+        for (auto [w, h] :
+             {std::pair{15, 15}, {16, 16}, {20, 20}, {22, 22}, {7, 19}, {19, 7}, {5, 5}})
+            shapes.push_back({w, h, rule});
+    return shapes;
+}
+
 }  // namespace Twin
