@@ -113,7 +113,11 @@ class TPosition {
     bool CheckInvariants() const;
 
   private:
-    static constexpr bool kExact = kRule == wrExactlyFive;
+    // The sides whose longer rows win nothing and whose lines past a stone of their own add
+    // nothing (bit 0 the computer, bit 1 the person): both under the exact rule. Everything the
+    // rule changes follows from these bits; kExact keeps the work for them out of the other rule.
+    static constexpr int kOverlineSides = kRule == wrExactlyFive ? 3 : 0;
+    static constexpr bool kExact = kOverlineSides != 0;
     // Cells on the lines through a cell, and for the exact rule on the lines it borders.
     static constexpr int kMaxReach = 1 + (kExact ? 5 : 4) * 8;
     static constexpr int kMaxBorderLines = kExact ? 8 : 0;

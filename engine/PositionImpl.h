@@ -54,7 +54,7 @@ constexpr TSide SideAt(int side) {
 }
 
 // `beyond`: the codes of the stones just past the line's ends, or'ed (bit 0 a computer stone,
-// bit 1 a person's stone).
+// bit 1 a person's stone), for the sides whose longer rows win nothing.
 constexpr int KindOf(int comp, int human, int beyond) {
     if (comp != 0 && human != 0) return kDeadKind;
     if (comp > 5 || human > 5) return kDeadKind;
@@ -257,7 +257,7 @@ int TPosition<G, R>::Beyond(int line) const {
     int beyond = 0;
     for (std::int16_t end : lineEnds_[line])
         if (end >= 0) beyond |= static_cast<int>(board_[end]);
-    return beyond;
+    return beyond & kOverlineSides;
 }
 
 template <class G, TWinRule R>
@@ -701,7 +701,8 @@ std::int32_t TPosition<G, R>::LeafAnswerAfter(int cell, int side) {
         for (int i = 0, n = borderCount_[cell]; i < n; ++i) {
             const int line = borderLines_[cell][i];
             const TLineState& s = lineTable_[line];
-            update(line, kTables.kind[lineBeyond_[line] | stone][s.CompCount][s.HumanCount]);
+            const int beyond = (lineBeyond_[line] | stone) & kOverlineSides;
+            update(line, kTables.kind[beyond][s.CompCount][s.HumanCount]);
         }
     }
     return MaxValue(value, scan);
