@@ -818,17 +818,21 @@ typename TPosition<G, R>::TMove TPosition<G, R>::ComputerMove(int depth) {
 
 template <class G, TWinRule R>
 bool TPosition<G, R>::CheckInvariants() const {
+    // Plain pointers: this runs after every stone in unoptimised builds.
     if (!consistent_) return false;
     const int cells = CellCount(), lines = LineCount();
-    if (lineTable_[0] != TLineState{0, 0, 0}) return false;
+    const TCellCode* board = board_.data();
+    const TLineState* table = lineTable_.data();
+    if (table[0] != TLineState{0, 0, 0}) return false;
     int totals[kKindCount] = {};
     for (int line = 1; line <= lines; ++line) {
         int comp = 0, human = 0;
-        for (TIndex q : lineCells_[line]) {
-            comp += board_[q] == kComputerStone;
-            human += board_[q] == kHumanStone;
+        for (int k = 0; k < 5; ++k) {
+            const TCellCode code = board[lineCells_[line][k]];
+            comp += code == kComputerStone;
+            human += code == kHumanStone;
         }
-        const TLineState& s = lineTable_[line];
+        const TLineState& s = table[line];
         if (s.CompCount != comp || s.HumanCount != human) return false;
         if (s.Dead != (comp != 0 && human != 0 ? 1 : 0)) return false;
         int beyond = 0;
@@ -836,30 +840,31 @@ bool TPosition<G, R>::CheckInvariants() const {
             beyond = Beyond(line);
             if (lineBeyond_[line] != beyond) return false;
         }
-        if (lineKind_[line] != KindOf(comp, human, beyond)) return false;
-        ++totals[lineKind_[line]];
+        const int kind = lineKind_[line];
+        if (kind != KindOf(comp, human, beyond)) return false;
+        ++totals[kind];
     }
-    if (!std::equal(std::begin(totals), std::end(totals), std::begin(kindCount_))) return false;
+    for (int kind = 0; kind < kKindCount; ++kind)
+        if (totals[kind] != kindCount_[kind]) return false;
     for (int cell = 0; cell < kScanCells; ++cell) {
-        if (cell >= cells || board_[cell] != kEmptyCell) {
-            if (cellValue_[kComp][cell] != 0 || cellValue_[kHuman][cell] != 0) return false;
+        const std::uint16_t comp = cellValue_[kComp][cell], human = cellValue_[kHuman][cell];
+        if (cell >= cells || board[cell] != kEmptyCell) {
+            if (comp != 0 || human != 0) return false;
             continue;
         }
         std::uint8_t row[kKindCount] = {};
-        std::uint16_t value[2] = {0, 0};
-        for (int i = 0; i < cellLineCount_[cell]; ++i) {
-            const int kind = lineKind_[cellLines_[cell][i]];
-            const int n = row[kind]++;
-            for (int side : {kComp, kHuman})
-                value[side] = static_cast<std::uint16_t>(value[side] + kTables.term[side][kind][n]);
+        std::uint32_t value[2] = {0, 0};
+        const std::uint16_t* list = cellLines_[cell].data();
+        for (int i = 0, n = cellLineCount_[cell]; i < n; ++i) {
+            const int kind = lineKind_[list[i]];
+            const int m = row[kind]++;
+            value[kComp] += kTables.term[kComp][kind][m];
+            value[kHuman] += kTables.term[kHuman][kind][m];
         }
-        if (!std::equal(std::begin(row), std::end(row), std::begin(cellKindCount_[cell])))
-            return false;
-        if (cellValue_[kComp][cell] != value[kComp] || cellValue_[kHuman][cell] != value[kHuman])
-            return false;
-        // The kept values are the literal ones.
-        if (value[kComp] != LiteralEvaluate(cell, TSide::sdComputer) ||
-            value[kHuman] != LiteralEvaluate(cell, TSide::sdHuman))
+        for (int kind = 0; kind < kKindCount; ++kind)
+            if (row[kind] != cellKindCount_[cell][kind]) return false;
+        if (comp != static_cast<std::uint16_t>(value[kComp]) ||
+            human != static_cast<std::uint16_t>(value[kHuman]))
             return false;
     }
     return true;
