@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ struct Shape {
 inline std::string Name(const Shape& s) {
     return std::to_string(s.width) + "x" + std::to_string(s.height) + "_rule" +
            std::to_string(int{s.rule});
+}
+
+// Test names and failure messages show the shape, not its bytes.
+inline void PrintTo(const Shape& s, std::ostream* os) {
+    *os << Name(s);
 }
 
 template <class TGeometry>
