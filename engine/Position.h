@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Types.h"
+#include "EngineTypes.h"
 
 namespace Engine {
 

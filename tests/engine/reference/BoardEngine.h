@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Types.h"
+#include "EngineTypes.h"
 
 namespace Engine {
 
