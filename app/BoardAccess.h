@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BoardGame.h"
+#include "EngineTypes.h"
 #include "Graphics.h"
 
 class TAccessibleArea;
@@ -36,7 +37,7 @@ std::string CellAccessibleName(std::uint8_t cell);
 std::string LightAccessibleName(int activeLight);
 // What is announced when a game ends, by the engine's game state at that moment (0 after the
 // move-count rule, 1 the computer's five, 2 the person's five, 255 no line left).
-std::string GameEndAnnouncement(std::uint8_t gameState);
+std::string GameEndAnnouncement(Engine::TGameState gameState);
 
 // The parts of the main window that the board's keyboard and accessibility work on.
 struct TBoardWindow {

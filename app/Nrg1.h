@@ -9,6 +9,7 @@
 #include "BoardGame.h"
 #include "Buttons.h"
 #include "Cursors.h"
+#include "EngineTypes.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Menus.h"
@@ -100,7 +101,7 @@ class TForm1 : public TForm, public TBoardGame {
     // For a GameState code that names an end: announces it (the message box for an equal game,
     // the status dialog of whoever has five) and ends the game. False, doing nothing, while the
     // game goes on.
-    bool AnnounceEnd(std::uint8_t state);
+    bool AnnounceEnd(Engine::TGameState state);
 };
 
 extern TForm1* Form1;

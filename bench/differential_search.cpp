@@ -1,6 +1,7 @@
 // The fast search against the literal one over many random positions: every depth 0-5, both
-// sides, the full result and the position afterwards. Too long for the test suite; built with
-// the benchmarks and run by `make bench`. A first argument scales the number of positions.
+// sides, the full result and the position afterwards, on the window's engine and on every board
+// shape under both rules. Too long for the test suite; built with the benchmarks and run by
+// `make bench`. A first argument scales the number of positions.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "Engine.h"
 #include "EngineReference.h"
 #include "Positions.h"
+#include "Twin.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ struct Batch {
     bool endgames;
 };
 
-// About a minute at scale 1: the literal search costs some 30 ms a call at depth 4 and 150 ms
+// Some forty seconds at scale 1: the literal search costs some 30 ms a call at depth 4 and 70 ms
 // at depth 5.
 const Batch kBatches[] = {
     {0, 10000, false}, {1, 10000, false}, {2, 6000, false}, {3, 3000, false}, {4, 600, false},
@@ -43,8 +45,8 @@ TEST(Differential, SearchOnRandomPositions) {
                 ASSERT_EQ(fast, literal)
                     << "depth " << b.depth << ", computer " << computer << ", seed " << seed - 1
                     << ", " << p.stones.size() << " stones";
-                ASSERT_EQ(Engine::Board, Reference::Board);
-                ASSERT_EQ(Engine::LineTable, Reference::LineTable);
+                ASSERT_EQ(Engine::Board, Reference::Board());
+                ASSERT_EQ(Engine::LineTable, Reference::LineTable());
                 ++compared;
             }
         }
@@ -52,6 +54,16 @@ TEST(Differential, SearchOnRandomPositions) {
     RecordProperty("searches_compared", static_cast<int>(compared));
     std::printf("%ld searches compared\n", compared);
 }
+
+// The test suite's comparison of every shape and rule, at fifteen times its size.
+class EveryShape : public ::testing::TestWithParam<Twin::Shape> {};
+
+TEST_P(EveryShape, EqualsTheLiteralEngine) {
+    Twin::Differential(GetParam(), 15 * scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Differential, EveryShape, ::testing::ValuesIn(Twin::Shapes()),
+                         [](const auto& shape) { return Twin::Name(shape.param); });
 
 }  // namespace
 

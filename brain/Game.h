@@ -1,14 +1,13 @@
 #pragma once
 
-// The position the brain plays on, over one of two engines: the window's own 16 x 16 engine for
-// a 16 x 16 board with five or more (so that the brain plays exactly the game's moves), the
-// engine of any size for every other board and for the exact-five rule. The brain's stones are
-// the engines' computer stones, the opponent's their human stones.
+// The position the brain plays on: one engine position of the board's geometry and rule, owned
+// by the game. The brain's stones are the engine's computer stones, the opponent's its human
+// stones.
 
 #include <cstdint>
 #include <memory>
 
-#include "BoardEngine.h"
+#include "Position.h"
 
 namespace Brain {
 
@@ -21,14 +20,12 @@ class Game {
     int CellCount() const { return Width() * Height(); }
     virtual Engine::TWinRule Rule() const = 0;
 
-    // Engine::kEmptyCell, kComputerStone (the brain's) or kHumanStone.
-    virtual std::uint8_t At(int cell) const = 0;
+    virtual Engine::TCellCode At(int cell) const = 0;
     // Precondition: the cell is empty.
     virtual void Place(int cell, bool own) = 0;
     // Precondition: the cell holds a stone of that side.
     virtual void Remove(int cell, bool own) = 0;
-    // The engine's game-state code.
-    virtual std::uint8_t State() const = 0;
+    virtual Engine::TGameState State() const = 0;
     // The engine's value of the brain's (own) or the opponent's stone on the empty cell.
     virtual std::uint16_t Value(int cell, bool own) const = 0;
 
@@ -37,15 +34,14 @@ class Game {
         std::int32_t score;
     };
     // The engine's move for the brain at that depth (1-5), placed on the board. Precondition:
-    // State() is kGameGoesOn.
+    // State() is gsGoesOn.
     virtual Reply Search(int depth) = 0;
 
     bool HasEmptyCell() const;
 };
 
-// A new empty game. Preconditions: both sides within Engine::kMinBoardSide-kMaxBoardSide.
-// Only one game over the window's engine may be in use at a time, since that engine is one
-// module; making a new game resets it.
+// A new empty game, or nullptr when the engine could not build its line table (an internal
+// consistency error). Precondition: both sides within Engine::kMinBoardSide-kMaxBoardSide.
 std::unique_ptr<Game> MakeGame(int width, int height, Engine::TWinRule rule);
 
 }  // namespace Brain

@@ -58,6 +58,10 @@ struct Session {
     int width = 0, height = 0;
     long long rule = 0;  // as INFO rule gave it; only 0 and 1 are played
     std::unique_ptr<Game> game;
+    // Makes each new game; replaceable so that tests can meet an engine that fails.
+    std::unique_ptr<Game> (*makeGame)(int width, int height, Engine::TWinRule rule) = MakeGame;
+    // Where internal errors are reported: standard error when null. Never the protocol channel.
+    std::ostream* log = nullptr;
 
     TimeLimits limits;
     double nsPerCell = 0;  // learned from the searches; 0 until the first one

@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kMaxCells = kMaxBoardSide * kMaxBoardSide;
 
-bool Full(const TLineState& s) {
-    return s.CompCount == 5 || s.HumanCount == 5;
-}
-
 }  // namespace
 
 template <typename TCell>
@@ -42,11 +38,8 @@ void TBoardEngine<TCell>::AddCellLine(int cell, int line) {
             return;
         }
     }
-    // "Ошибка." in code page 866, as the window's engine: cannot happen with these lines.
-    static const char kMessage[] = "\x8E\xE8\xA8\xA1\xAA\xA0\x2E\n";
-    std::fwrite(kMessage, 1, sizeof kMessage - 1, stdout);
-    std::fflush(stdout);
-    std::exit(EXIT_FAILURE);
+    std::fputs("literal engine: a cell lies on more than 20 lines\n", stderr);
+    std::abort();
 }
 
 template <typename TCell>
@@ -78,8 +71,6 @@ void TBoardEngine<TCell>::ResetBoard() {
     for (int c = w - 1; c >= 4; --c)
         for (int r = 0; r <= h - 5; ++r) addLine(r, c, 1, -1);
     assert(line == lineCount_ + 1);
-    liveLines_ = lineCount_;
-    fullLines_ = 0;
 }
 
 template <typename TCell>
@@ -89,14 +80,11 @@ void TBoardEngine<TCell>::PlaceStone(TCell Cell, bool Computer) {
     for (std::uint16_t line : cellLines_[Cell]) {
         if (line == 0) continue;
         TLineState& s = lineTable_[line];
-        const bool wasLive = s.Dead == 0;
         if (Computer)
             ++s.CompCount;
         else
             ++s.HumanCount;
         if (s.CompCount != 0 && s.HumanCount != 0) s.Dead = 1;
-        liveLines_ -= wasLive && s.Dead != 0;
-        fullLines_ += Full(s);  // a line becomes full only through its fifth stone
     }
 }
 
@@ -107,34 +95,30 @@ void TBoardEngine<TCell>::RemoveStone(TCell Cell, bool Computer) {
     for (std::uint16_t line : cellLines_[Cell]) {
         if (line == 0) continue;
         TLineState& s = lineTable_[line];
-        const bool wasDead = s.Dead != 0;
-        fullLines_ -= Full(s);
         if (Computer)
             --s.CompCount;
         else
             --s.HumanCount;
         if (s.CompCount == 0 || s.HumanCount == 0) s.Dead = 0;
-        liveLines_ += wasDead && s.Dead == 0;
     }
 }
 
 // Whether the full line of `code` stones continues with a stone of the same side at either end.
 template <typename TCell>
-bool TBoardEngine<TCell>::ContinuesWith(int line, std::uint8_t code) const {
+bool TBoardEngine<TCell>::ContinuesWith(int line, TCellCode code) const {
     const std::array<int, 7>& cells = lineCells_[static_cast<std::size_t>(line)];
     return (cells[0] >= 0 && board_[static_cast<std::size_t>(cells[0])] == code) ||
            (cells[6] >= 0 && board_[static_cast<std::size_t>(cells[6])] == code);
 }
 
 template <typename TCell>
-std::uint8_t TBoardEngine<TCell>::GameState() const {
-    if (fullLines_ == 0) return liveLines_ == 0 ? kAllLinesDead : kGameGoesOn;
+TGameState TBoardEngine<TCell>::GameState() const {
     bool live = false;
     for (int line = 1; line <= lineCount_; ++line) {
         const TLineState& s = lineTable_[static_cast<std::size_t>(line)];
         if (s.Dead != 0) continue;
         if (s.CompCount == 5 || s.HumanCount == 5) {
-            const std::uint8_t code = s.CompCount == 5 ? kComputerStone : kHumanStone;
+            const TCellCode code = s.CompCount == 5 ? kComputerStone : kHumanStone;
             if (rule_ == wrFiveOrMore || !ContinuesWith(line, code))
                 return code == kComputerStone ? kComputerFive : kHumanFive;
             continue;  // part of a longer row: full, and won by nobody

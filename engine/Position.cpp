@@ -1,0 +1,22 @@
+#include "Position.h"
+
+#include "PositionImpl.h"
+
+namespace Engine {
+
+std::int32_t DiscountReply(std::int32_t Score, std::int64_t Factor) {
+    return DiscountExactly(Score, Factor);
+}
+
+std::int32_t LargestAnswerDiscountedAtMost(std::int64_t Limit, std::int64_t Factor) {
+    return AnswerBound(Limit, Factor);
+}
+
+// The window's 16 x 16 position of five or more is made in Engine.cpp.
+template class TPosition<TSquare16, wrExactlyFive>;
+template class TPosition<TSmallBoard, wrFiveOrMore>;
+template class TPosition<TSmallBoard, wrExactlyFive>;
+template class TPosition<TAnyBoard, wrFiveOrMore>;
+template class TPosition<TAnyBoard, wrExactlyFive>;
+
+}  // namespace Engine
