@@ -1,0 +1,87 @@
+#pragma once
+
+// Black's forbidden moves under the international renju rules, on boards of 5 to 22 cells a
+// side. Terms, for black's stones in one of the four directions:
+//   five     an unbroken row of exactly five; black wins with it, and a move that makes one is
+//            never forbidden, whatever else it makes;
+//   overline an unbroken row of six or more;
+//   four     four stones of a row that one more stone turns into a five;
+//   straight four  an unbroken row of four that becomes a five in two different ways;
+//   three    three stones of a row that one more stone turns into a straight four without
+//            making a five, where that stone is not itself forbidden (so the test recurses).
+// A black move is forbidden when it makes an overline, two or more fours (also two in one
+// line) or two or more threes, and no five. White has no forbidden moves.
+//
+// The detector knows nothing of the engine: it reads plain cell codes.
+
+#include <array>
+#include <cstdint>
+
+namespace Renju {
+
+inline constexpr int kMinSide = 5;
+inline constexpr int kMaxSide = 22;
+
+enum class TForbidden : std::uint8_t {
+    fbNone,         // black may play here
+    fbOverline,     // six or more in a row
+    fbDoubleFour,   // two fours or more
+    fbDoubleThree,  // two threes or more
+};
+
+// A position as the caller holds it: width * height cell codes, row by row, row 0 first; 0 an
+// empty cell, `black` a black stone, any other code a white one.
+struct TBoardView {
+    int width;
+    int height;
+    const std::uint8_t* cells;
+    std::uint8_t black;
+};
+
+// A position of its own for repeated tests: kept up to date stone by stone, it costs one byte
+// per stone and nothing at all for cells far from black stones.
+class TRenjuBoard {
+  public:
+    enum TStone : std::uint8_t { kEmpty = 0, kBlack = 1, kWhite = 2 };
+
+    // An empty board. Precondition: both sides within kMinSide-kMaxSide.
+    TRenjuBoard(int width, int height);
+    explicit TRenjuBoard(const TBoardView& view);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TStone At(int cell) const { return static_cast<TStone>(grid_[Index(cell)]); }
+    void Set(int cell, TStone stone) { grid_[Index(cell)] = stone; }
+
+    // What a black stone on the empty cell would be. Precondition: the cell is empty. Leaves
+    // the position as it found it.
+    TForbidden Forbidden(int cell);
+    bool IsForbidden(int cell) { return Forbidden(cell) != TForbidden::fbNone; }
+    // Whether a black stone on the empty cell makes an unbroken row of exactly five.
+    bool MakesFive(int cell);
+
+  private:
+    // Rows and columns padded by walls five deep, so that no scan needs a bounds test.
+    static constexpr int kPad = 5;
+    static constexpr int kStride = kMaxSide + 2 * kPad;
+    static constexpr std::uint8_t kWall = 3;
+
+    int Index(int cell) const { return (cell / width_ + kPad) * kStride + cell % width_ + kPad; }
+    int Run(int at, int step) const;
+    int FoursThrough(int at, int step);
+    bool ThreeThrough(int at, int step, bool real);
+    bool StraightFourThrough(int at, int step) const;
+    TForbidden ForbiddenAt(int at);
+    bool MayBeForbidden(int at) const;
+
+    int width_, height_;
+    std::array<std::uint8_t, kStride * kStride> grid_;
+};
+
+// One-off tests over a caller's position. Precondition: the cell is empty.
+TForbidden ForbiddenKind(const TBoardView& board, int cell);
+inline bool IsForbidden(const TBoardView& board, int cell) {
+    return ForbiddenKind(board, cell) != TForbidden::fbNone;
+}
+
+}  // namespace Renju
