@@ -14,7 +14,9 @@ class WindowEngineGame final : public Game {
     int Width() const override { return 16; }
     int Height() const override { return 16; }
     Engine::TWinRule Rule() const override { return Engine::wrFiveOrMore; }
+    bool OwnIsBlack() const override { return false; }
     std::uint8_t At(int cell) const override { return Engine::Board[Index(cell)]; }
+    bool Legal(int cell, bool) const override { return Engine::IsEmptyCell(Index(cell)); }
     void Place(int cell, bool own) override { Engine::PlaceStone(Index(cell), own); }
     void Remove(int cell, bool own) override { Engine::RemoveStone(Index(cell), own); }
     std::uint8_t State() const override { return Engine::GameState(); }
@@ -41,14 +43,17 @@ class WindowEngineGame final : public Game {
 template <typename TCell>
 class AnyBoardGame final : public Game {
   public:
-    AnyBoardGame(int width, int height, Engine::TWinRule rule) : engine_(width, height, rule) {}
+    AnyBoardGame(int width, int height, Engine::TWinRule rule, bool ownIsBlack)
+        : engine_(width, height, rule, ownIsBlack) {}
 
     int Width() const override { return engine_.Width(); }
     int Height() const override { return engine_.Height(); }
     Engine::TWinRule Rule() const override { return engine_.Rule(); }
+    bool OwnIsBlack() const override { return engine_.ComputerIsBlack(); }
     std::uint8_t At(int cell) const override {
         return engine_.Board()[static_cast<std::size_t>(cell)];
     }
+    bool Legal(int cell, bool own) const override { return engine_.IsLegalCell(Index(cell), own); }
     void Place(int cell, bool own) override { engine_.PlaceStone(Index(cell), own); }
     void Remove(int cell, bool own) override { engine_.RemoveStone(Index(cell), own); }
     std::uint8_t State() const override { return engine_.GameState(); }
@@ -60,7 +65,7 @@ class AnyBoardGame final : public Game {
         engine_.SearchDepth = static_cast<std::uint8_t>(depth);
         const auto result = engine_.SearchMove(engine_.SearchDepth, true);
         Reply reply{result.Cell, result.Score};
-        if (engine_.IsEmptyCell(result.Cell))
+        if (engine_.IsLegalCell(result.Cell, true))
             engine_.PlaceStone(result.Cell, true);
         else
             reply.cell = engine_.ComputerMove();
@@ -80,12 +85,18 @@ bool Game::HasEmptyCell() const {
     return false;
 }
 
-std::unique_ptr<Game> MakeGame(int width, int height, Engine::TWinRule rule) {
+bool Game::HasLegalCell(bool own) const {
+    for (int cell = 0; cell < CellCount(); ++cell)
+        if (Legal(cell, own)) return true;
+    return false;
+}
+
+std::unique_ptr<Game> MakeGame(int width, int height, Engine::TWinRule rule, bool ownIsBlack) {
     if (width == 16 && height == 16 && rule == Engine::wrFiveOrMore)
         return std::make_unique<WindowEngineGame>();
     if (width * height <= 256)
-        return std::make_unique<AnyBoardGame<std::uint8_t>>(width, height, rule);
-    return std::make_unique<AnyBoardGame<std::uint16_t>>(width, height, rule);
+        return std::make_unique<AnyBoardGame<std::uint8_t>>(width, height, rule, ownIsBlack);
+    return std::make_unique<AnyBoardGame<std::uint16_t>>(width, height, rule, ownIsBlack);
 }
 
 }  // namespace Brain

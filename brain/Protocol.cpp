@@ -94,7 +94,7 @@ void Error(std::ostream& out, std::string_view reason) {
 }
 
 bool SupportedRule(long long rule) {
-    return rule == Engine::wrFiveOrMore || rule == Engine::wrExactlyFive;
+    return rule == Engine::wrFiveOrMore || rule == Engine::wrExactlyFive || rule == Engine::wrRenju;
 }
 
 // A side has won under the rule in play.
@@ -126,20 +126,36 @@ void SetPosition(Session& session, const std::vector<Stone>& stones) {
     const auto rule = SupportedRule(session.rule) ? static_cast<Engine::TWinRule>(session.rule)
                                                   : Engine::wrFiveOrMore;
     session.game.reset();  // the window's engine is one module: at most one game over it
-    session.game = MakeGame(session.width, session.height, rule);
+    session.game =
+        MakeGame(session.width, session.height, rule, session.ownIsBlack.value_or(false));
     for (const Stone& s : stones) session.game->Place(s.cell, s.own);
+}
+
+// Whether the game must be made again to play under the session's rule and colours.
+bool Stale(const Session& session) {
+    const Game& game = *session.game;
+    return game.Rule() != session.rule ||
+           (game.Rule() == Engine::wrRenju && game.OwnIsBlack() != session.ownIsBlack);
+}
+
+// The first stone of a game, on the empty board, tells who is black.
+void FirstStone(Session& session, bool own) {
+    session.ownIsBlack = own;
+    if (Stale(session)) SetPosition(session, {});
 }
 
 // Before a move: the rule must be one the brain plays, and the game is brought to it.
 bool ReadyToMove(Session& session, std::ostream& out) {
     if (!SupportedRule(session.rule)) {
         Error(out, "unsupported rule " + std::to_string(session.rule) +
-                       ": only 0 (five or more) and 1 (exactly five)");
+                       ": only 0 (five or more), 1 (exactly five) and 4 (renju)");
         return false;
     }
-    if (session.game->Rule() != session.rule) SetPosition(session, StonesOf(*session.game));
+    if (Stale(session)) SetPosition(session, StonesOf(*session.game));
     return true;
 }
+
+constexpr std::string_view kNoLegalMove = "no legal move: every empty cell is forbidden for black";
 
 std::int64_t Levels(int depth) {
     std::int64_t levels = 0, width = 1;
@@ -178,7 +194,7 @@ void Move(Session& session, std::ostream& out) {
         score = reply.score;
     } else {
         for (int c = 0; c < game.CellCount(); ++c) {
-            if (game.At(c) != Engine::kEmptyCell) continue;
+            if (!game.Legal(c, true)) continue;
             const std::int32_t value = game.Value(c, true);
             if (cell < 0 || value > score) cell = c, score = value;
         }
@@ -196,6 +212,7 @@ void Move(Session& session, std::ostream& out) {
 void NewGame(Session& session, int width, int height) {
     session.width = width;
     session.height = height;
+    session.ownIsBlack.reset();
     SetPosition(session, {});
     session.started = true;
 }
@@ -229,6 +246,7 @@ void HandleBegin(Session& session, std::string_view, std::ostream& out) {
     if (!session.started) return Error(out, "no board: send START first");
     if (!ReadyToMove(session, out)) return;
     if (!StonesOf(*session.game).empty()) return Error(out, "BEGIN needs an empty board");
+    FirstStone(session, true);
     Move(session, out);
 }
 
@@ -242,13 +260,22 @@ void HandleTurn(Session& session, std::string_view args, std::ostream& out) {
     Game& game = *session.game;
     if (!Playable(game)) return Error(out, "the game is over");
     const int cell = CellOf(session, x, y);
-    if (game.At(cell) != Engine::kEmptyCell) return Error(out, "cell is occupied");
-    game.Place(cell, false);
-    if (!Playable(game)) {
-        // A five, or the last empty cell: the brain has no move, and the stone is taken back so
-        // that an error leaves the position as it was.
-        game.Remove(cell, false);
-        return Error(out, "that move ends the game");
+    if (session.game->At(cell) != Engine::kEmptyCell) return Error(out, "cell is occupied");
+    const std::optional<bool> black = session.ownIsBlack;
+    if (StonesOf(*session.game).empty()) FirstStone(session, false);
+    Game& played = *session.game;
+    played.Place(cell, false);
+    // A five, or the last empty cell, or (black under renju) only forbidden cells: the brain
+    // has no move, and the stone is taken back so that an error leaves the position as it was.
+    std::string_view refusal;
+    if (!Playable(played))
+        refusal = "that move ends the game";
+    else if (!played.HasLegalCell(true))
+        refusal = kNoLegalMove;
+    if (!refusal.empty()) {
+        played.Remove(cell, false);
+        if (!black) session.ownIsBlack.reset();
+        return Error(out, refusal);
     }
     Move(session, out);
 }
@@ -263,6 +290,8 @@ void HandleTakeback(Session& session, std::string_view args, std::ostream& out) 
     const std::uint8_t code = session.game->At(cell);
     if (code == Engine::kEmptyCell) return Error(out, "no stone on that cell");
     session.game->Remove(cell, code == Engine::kComputerStone);
+    // Back to the empty board: the next first stone tells the colours again.
+    if (StonesOf(*session.game).empty()) session.ownIsBlack.reset();
     Answer(out, "OK");
 }
 
@@ -306,12 +335,22 @@ void FinishBoard(Session& session, std::ostream& out) {
         stones.push_back({cell, who == 1});
     }
 
-    // Try the new position; put the old one back if it cannot be played on.
+    // Try the new position; put the old one back if it cannot be played on. The block lists the
+    // stones in the order they were played, so its first stone is black's; with none the brain
+    // moves first.
     const std::vector<Stone> previous = StonesOf(*session.game);
+    const std::optional<bool> previousBlack = session.ownIsBlack;
+    session.ownIsBlack = stones.empty() || stones.front().own;
     SetPosition(session, stones);
-    if (!Playable(*session.game)) {
+    std::string_view refusal;
+    if (!Playable(*session.game))
+        refusal = "the game is over in that position";
+    else if (!session.game->HasLegalCell(true))
+        refusal = kNoLegalMove;
+    if (!refusal.empty()) {
+        session.ownIsBlack = previousBlack;
         SetPosition(session, previous);
-        return Error(out, "the game is over in that position");
+        return Error(out, refusal);
     }
     Move(session, out);
 }

@@ -12,19 +12,22 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Engine.h"
+#include "Renju.h"
 
 namespace Engine {
 
 inline constexpr int kMinBoardSide = 5;
 inline constexpr int kMaxBoardSide = 22;
 
-// What counts as a win.
+// What counts as a win; the values are the protocol's rule numbers.
 enum TWinRule : std::uint8_t {
-    wrFiveOrMore = 0,  // five or more in a row
-    wrExactlyFive = 1  // exactly five; a row of six or more wins for nobody
+    wrFiveOrMore = 0,   // five or more in a row
+    wrExactlyFive = 1,  // exactly five; a row of six or more wins for nobody
+    wrRenju = 4  // black exactly five and never a forbidden move (Renju.h), white five or more
 };
 
 template <typename TCell>
@@ -41,14 +44,16 @@ class TBoardEngine {
     using TCellList = std::array<std::uint16_t, kCellLineSlots>;
 
     // Precondition: both sides lie in kMinBoardSide-kMaxBoardSide and width * height cells fit
-    // in TCell. The board starts empty (ResetBoard has run).
-    TBoardEngine(int width, int height, TWinRule rule);
+    // in TCell. The board starts empty (ResetBoard has run). Under wrRenju `computerIsBlack`
+    // tells which side moved first; other rules ignore it.
+    TBoardEngine(int width, int height, TWinRule rule, bool computerIsBlack = false);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
     int CellCount() const { return width_ * height_; }
     int LineCount() const { return lineCount_; }
     TWinRule Rule() const { return rule_; }
+    bool ComputerIsBlack() const { return computerIsBlack_; }
 
     // Cell codes kEmptyCell, kComputerStone, kHumanStone.
     const std::vector<std::uint8_t>& Board() const { return board_; }
@@ -67,26 +72,32 @@ class TBoardEngine {
     // Precondition: the cell holds a stone of exactly that side.
     void RemoveStone(TCell Cell, bool Computer);
     bool IsEmptyCell(TCell Cell) const { return board_[Cell] == kEmptyCell; }
+    // Whether the side may put a stone on the empty cell: anywhere but on black's forbidden
+    // points for black under wrRenju.
+    bool IsLegalCell(TCell Cell, bool Computer) const;
 
     // kComputerFive or kHumanFive for a winning row under the rule (the lowest-numbered line
     // decides), else kAllLinesDead when no line can be won any more, else kGameGoesOn. Under
-    // wrExactlyFive a full line that is part of a longer row is neither a win nor live.
+    // wrExactlyFive (and for black under wrRenju) a full line that is part of a longer row is
+    // neither a win nor live.
     std::uint8_t GameState() const;
 
     // Value, modulo 65536, of a stone of the side on the empty cell. Under wrExactlyFive a line
     // whose stones can only become part of a longer row (a stone of the same side lies just
-    // beyond it) adds nothing.
+    // beyond it) adds nothing; under wrRenju so does such a line of black stones.
     std::uint16_t EvaluateCell(TCell Cell, bool Computer) const;
 
     // One level of the look-ahead, as the window's engine: the side's three best cells and the
     // other side's two best, each scored by its value minus the discounted best answer; a trial
     // that ends the game (GameState non-zero) is taken at once with its own value. Leaves the
-    // position as it found it.
+    // position as it found it. Under wrRenju black's forbidden points are no candidates when
+    // black moves (in either pass) and none of black's best cells when white moves.
     TMove SearchMove(std::uint8_t Depth, bool Computer);
 
     // Searches at SearchDepth, places the computer's stone and returns its cell; when the search
-    // names an occupied cell, the first trial's cell in slot order. Preconditions: GameState()
-    // is kGameGoesOn and SearchDepth >= 1.
+    // names a cell the computer may not play, the first trial's cell in slot order.
+    // Preconditions: GameState() is kGameGoesOn, SearchDepth >= 1 and the computer has a legal
+    // cell.
     TCell ComputerMove();
 
   private:
@@ -96,9 +107,17 @@ class TBoardEngine {
     void SelectCandidates(bool computer, Candidates& c) const;
     void AddCellLine(int cell, int line);
     bool ContinuesWith(int line, std::uint8_t code) const;
+    // Whether full or partial rows of this side's stones must not run on into a longer row.
+    bool ExactFor(std::uint8_t code) const {
+        return rule_ == wrExactlyFive || (rule_ == wrRenju && code == blackCode_);
+    }
 
     int width_, height_;
     TWinRule rule_;
+    bool computerIsBlack_;
+    std::uint8_t blackCode_;  // under wrRenju; 0 otherwise
+    // Under wrRenju, black's and white's stones for the forbidden-point test.
+    mutable std::optional<Renju::TRenjuBoard> renju_;  // restored by every test
     int lineCount_;
     std::vector<std::uint8_t> board_;
     std::vector<TLineState> lineTable_;

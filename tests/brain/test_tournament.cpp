@@ -153,13 +153,13 @@ TEST(TournamentTest, OverlinesUnderEachRule) {
 
 TEST(TournamentTest, RulesNotPlayedAreRefusedUntilOneIsGiven) {
     const std::string opening = RunBrain("START 15\nBEGIN\n", {"--skill", "2"}).substr(3);
-    for (const char* rule : {"4", "2", "8", "5", "-1"}) {
+    for (const char* rule : {"2", "3", "8", "5", "-1"}) {
         const std::string out = RunBrain(
             "START 15\nINFO rule " + std::string(rule) +
                 "\nBEGIN\nTURN 7,7\nBOARD\n7,7,2\nDONE\nTAKEBACK 7,7\nINFO rule 0\nBEGIN\nEND\n",
             {"--skill", "2"});
         const std::string refusal = "ERROR unsupported rule " + std::string(rule) +
-                                    ": only 0 (five or more) and 1 (exactly five)\n";
+                                    ": only 0 (five or more), 1 (exactly five) and 4 (renju)\n";
         // The refused TURN and BOARD placed nothing: there is no stone to take back, and the
         // board is empty for BEGIN.
         EXPECT_EQ(out,
