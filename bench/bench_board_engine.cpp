@@ -28,7 +28,9 @@ void SetUp(Engine::TBoardEngine<TCell>& e, int n) {
 template <typename TCell>
 void BM_AnyBoardMove(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0)), skill = static_cast<int>(state.range(1));
-    Engine::TBoardEngine<TCell> e(side, side, static_cast<Engine::TWinRule>(state.range(2)));
+    // Under renju the fourth argument tells whether the computer is black.
+    Engine::TBoardEngine<TCell> e(side, side, static_cast<Engine::TWinRule>(state.range(2)),
+                                  state.range(3) != 0);
     e.SearchDepth = static_cast<std::uint8_t>(skill);
     int position = 1;
     for (auto _ : state) {
@@ -40,12 +42,19 @@ void BM_AnyBoardMove(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AnyBoardMove<std::uint8_t>)
-    ->ArgNames({"side", "skill", "rule"})
-    ->ArgsProduct({{15, 16}, {1, 3, 5}, {0, 1}})
+    ->ArgNames({"side", "skill", "rule", "black"})
+    ->ArgsProduct({{15, 16}, {1, 3, 5}, {0, 1}, {0}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnyBoardMove<std::uint16_t>)
-    ->ArgNames({"side", "skill", "rule"})
-    ->ArgsProduct({{20, 22}, {1, 3, 5}, {0, 1}})
+    ->ArgNames({"side", "skill", "rule", "black"})
+    ->ArgsProduct({{20, 22}, {1, 3, 5}, {0, 1}, {0}})
+    ->Unit(benchmark::kMillisecond);
+// Renju beside exactly five, which it plays for black, on the standard 15 x 15: the forbidden
+// points cost the difference. Black the computer (its own candidates are tested) and the human.
+BENCHMARK(BM_AnyBoardMove<std::uint8_t>)
+    ->Name("BM_RenjuMove")
+    ->ArgNames({"side", "skill", "rule", "black"})
+    ->ArgsProduct({{15}, {5}, {1, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_WindowEngineMove(benchmark::State& state) {
