@@ -68,11 +68,11 @@ std::string LightAccessibleName(int activeLight) {
     }
 }
 
-std::string GameEndAnnouncement(std::uint8_t gameState) {
+std::string GameEndAnnouncement(Engine::TGameState gameState) {
     switch (gameState) {
-        case Engine::kHumanStone:
+        case Engine::kHumanFive:
             return "Game over: you have five in a row";
-        case Engine::kComputerStone:
+        case Engine::kComputerFive:
             return "Game over: the computer has five in a row";
         default:
             return "Game over: equal game";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Graphics.h"
+#include "Types.h"
 
 class TForm1;
 
@@ -31,7 +32,7 @@ std::string CellAccessibleName(std::uint8_t cell);
 std::string LightAccessibleName(int activeLight);
 // What is announced when a game ends, by the engine's game state at that moment (0 after the
 // move-count rule, 1 the computer's five, 2 the person's five, 255 no line left).
-std::string GameEndAnnouncement(std::uint8_t gameState);
+std::string GameEndAnnouncement(Engine::TGameState gameState);
 
 // Wires the main window's keyboard and accessibility: created by the window after its layout,
 // told by the board view of every stone drawn and every full repaint.

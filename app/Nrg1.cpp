@@ -249,7 +249,7 @@ void TForm1::ComputerReply() {
         TL1->SetActiveLight(alGreen);
 }
 
-bool TForm1::AnnounceEnd(std::uint8_t state) {
+bool TForm1::AnnounceEnd(Engine::TGameState state) {
     switch (state) {
         case Engine::kGameGoesOn:
             return false;
@@ -335,7 +335,7 @@ void TForm1::PaintBox1Paint(TObject*) {
     }
 
     for (int i = 0; i < Engine::kCellCount; ++i) {
-        const std::uint8_t code = Engine::Board[i];
+        const Engine::TCellCode code = Engine::Board[i];
         if (code == Engine::kComputerStone || code == Engine::kHumanStone)
             DrawStone(std::uint8_t(i), code == Engine::kComputerStone);
     }

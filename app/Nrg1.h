@@ -12,6 +12,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
+#include "Types.h"
 
 class TTrafficLight;
 class TAccessibleArea;
@@ -86,7 +87,7 @@ class TForm1 : public TForm {
     // For a GameState code that names an end: announces it (the message box for an equal game,
     // the status dialog of whoever has five) and ends the game. False, doing nothing, while the
     // game goes on.
-    bool AnnounceEnd(std::uint8_t state);
+    bool AnnounceEnd(Engine::TGameState state);
 };
 
 extern TForm1* Form1;

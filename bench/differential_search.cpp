@@ -43,8 +43,8 @@ TEST(Differential, SearchOnRandomPositions) {
                 ASSERT_EQ(fast, literal)
                     << "depth " << b.depth << ", computer " << computer << ", seed " << seed - 1
                     << ", " << p.stones.size() << " stones";
-                ASSERT_EQ(Engine::Board, Reference::Board);
-                ASSERT_EQ(Engine::LineTable, Reference::LineTable);
+                ASSERT_EQ(Engine::Board, Reference::Board());
+                ASSERT_EQ(Engine::LineTable, Reference::LineTable());
                 ++compared;
             }
         }

@@ -5,14 +5,14 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <istream>
 #include <limits>
 #include <optional>
 #include <ostream>
 #include <streambuf>
 
-#include "BoardEngine.h"
-#include "Engine.h"
+#include "Types.h"
 
 namespace Brain {
 
@@ -21,9 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Before the first search of a session: rather slow, so that a short time limit is kept from the
-// first move on. Measured figures replace these.
-constexpr double kInitialNsPerCellWindowEngine = 20;
-constexpr double kInitialNsPerCellAnyBoard = 200;
+// first move on. Measured figures replace it.
+constexpr double kInitialNsPerCell = 40;
 
 // Words of unknown commands are echoed this far.
 constexpr std::size_t kMaxEchoBytes = 32;
@@ -99,7 +98,7 @@ bool SupportedRule(long long rule) {
 
 // A side has won under the rule in play.
 bool Won(const Game& game) {
-    const std::uint8_t state = game.State();
+    const Engine::TGameState state = game.State();
     return state == Engine::kComputerFive || state == Engine::kHumanFive;
 }
 
@@ -121,14 +120,31 @@ std::vector<Stone> StonesOf(const Game& game) {
     return stones;
 }
 
-// Replaces the session's game by one of its board and rule holding exactly `stones`.
-void SetPosition(Session& session, const std::vector<Stone>& stones) {
+// The engine could not build a position: said on stderr, never on the protocol channel, and
+// answered with an ERROR; the session keeps the game it had.
+void EngineFailure(Session& session, std::ostream& out) {
+    std::ostream& log = session.log != nullptr ? *session.log : std::cerr;
+    log << "pbrain-pentix: internal error: the engine's line table is inconsistent\n" << std::flush;
+    Error(out, "internal engine error");
+}
+
+// Replaces the session's game by one of that board and the session's rule holding exactly
+// `stones`. On an engine failure the game stays as it was and the failure is answered.
+bool SetPosition(Session& session, int width, int height, const std::vector<Stone>& stones,
+                 std::ostream& out) {
     const auto rule = SupportedRule(session.rule) ? static_cast<Engine::TWinRule>(session.rule)
                                                   : Engine::wrFiveOrMore;
-    session.game.reset();  // the window's engine is one module: at most one game over it
-    session.game =
-        MakeGame(session.width, session.height, rule, session.ownIsBlack.value_or(false));
-    for (const Stone& s : stones) session.game->Place(s.cell, s.own);
+    std::unique_ptr<Game> game =
+        session.makeGame(width, height, rule, session.ownIsBlack.value_or(false));
+    if (!game) {
+        EngineFailure(session, out);
+        return false;
+    }
+    for (const Stone& s : stones) game->Place(s.cell, s.own);
+    session.game = std::move(game);
+    session.width = width;
+    session.height = height;
+    return true;
 }
 
 // Whether the game must be made again to play under the session's rule and colours.
@@ -138,10 +154,15 @@ bool Stale(const Session& session) {
            (game.Rule() == Engine::wrRenju && game.OwnIsBlack() != session.ownIsBlack);
 }
 
-// The first stone of a game, on the empty board, tells who is black.
-void FirstStone(Session& session, bool own) {
+// The first stone of a game, on the empty board, tells who is black. False, with the colours
+// as they were, on an engine failure (answered).
+bool FirstStone(Session& session, bool own, std::ostream& out) {
+    const std::optional<bool> black = session.ownIsBlack;
     session.ownIsBlack = own;
-    if (Stale(session)) SetPosition(session, {});
+    if (!Stale(session) || SetPosition(session, session.width, session.height, {}, out))
+        return true;
+    session.ownIsBlack = black;
+    return false;
 }
 
 // Before a move: the rule must be one the brain plays, and the game is brought to it.
@@ -151,8 +172,8 @@ bool ReadyToMove(Session& session, std::ostream& out) {
                        ": only 0 (five or more), 1 (exactly five) and 4 (renju)");
         return false;
     }
-    if (Stale(session)) SetPosition(session, StonesOf(*session.game));
-    return true;
+    if (!Stale(session)) return true;
+    return SetPosition(session, session.width, session.height, StonesOf(*session.game), out);
 }
 
 constexpr std::string_view kNoLegalMove = "no legal move: every empty cell is forbidden for black";
@@ -181,11 +202,7 @@ void Move(Session& session, std::ostream& out) {
     if (game.State() == Engine::kGameGoesOn) {
         int empty = 0;
         for (int c = 0; c < game.CellCount(); ++c) empty += game.At(c) == Engine::kEmptyCell;
-        if (session.nsPerCell == 0)
-            session.nsPerCell =
-                game.Width() == 16 && game.Height() == 16 && game.Rule() == Engine::wrFiveOrMore
-                    ? kInitialNsPerCellWindowEngine
-                    : kInitialNsPerCellAnyBoard;
+        if (session.nsPerCell == 0) session.nsPerCell = kInitialNsPerCell;
         depth = ChooseDepth(session.skill, session.limits, empty, session.nsPerCell);
         const Clock::time_point start = Clock::now();
         const Game::Reply reply = game.Search(depth);
@@ -209,12 +226,15 @@ void Move(Session& session, std::ostream& out) {
     out << cell % game.Width() << ',' << cell / game.Width() << '\n' << std::flush;
 }
 
-void NewGame(Session& session, int width, int height) {
-    session.width = width;
-    session.height = height;
+bool NewGame(Session& session, int width, int height, std::ostream& out) {
+    const std::optional<bool> black = session.ownIsBlack;
     session.ownIsBlack.reset();
-    SetPosition(session, {});
+    if (!SetPosition(session, width, height, {}, out)) {
+        session.ownIsBlack = black;
+        return false;
+    }
     session.started = true;
+    return true;
 }
 
 void StartWithSize(Session& session, std::optional<std::vector<long long>> size,
@@ -224,8 +244,7 @@ void StartWithSize(Session& session, std::optional<std::vector<long long>> size,
         if (side < Engine::kMinBoardSide || side > Engine::kMaxBoardSide)
             return Error(out, "unsupported board size");
     const auto width = static_cast<int>(size->front()), height = static_cast<int>(size->back());
-    NewGame(session, width, height);
-    Answer(out, "OK");
+    if (NewGame(session, width, height, out)) Answer(out, "OK");
 }
 
 void HandleStart(Session& session, std::string_view args, std::ostream& out) {
@@ -238,15 +257,14 @@ void HandleRectStart(Session& session, std::string_view args, std::ostream& out)
 
 void HandleRestart(Session& session, std::string_view, std::ostream& out) {
     if (!session.started) return Error(out, "no board: send START first");
-    NewGame(session, session.width, session.height);
-    Answer(out, "OK");
+    if (NewGame(session, session.width, session.height, out)) Answer(out, "OK");
 }
 
 void HandleBegin(Session& session, std::string_view, std::ostream& out) {
     if (!session.started) return Error(out, "no board: send START first");
     if (!ReadyToMove(session, out)) return;
     if (!StonesOf(*session.game).empty()) return Error(out, "BEGIN needs an empty board");
-    FirstStone(session, true);
+    if (!FirstStone(session, true, out)) return;
     Move(session, out);
 }
 
@@ -257,12 +275,11 @@ void HandleTurn(Session& session, std::string_view args, std::ostream& out) {
     const long long x = (*xy)[0], y = (*xy)[1];
     if (!OnBoard(session, x, y)) return Error(out, "coordinates off the board");
     if (!ReadyToMove(session, out)) return;
-    Game& game = *session.game;
-    if (!Playable(game)) return Error(out, "the game is over");
+    if (!Playable(*session.game)) return Error(out, "the game is over");
     const int cell = CellOf(session, x, y);
     if (session.game->At(cell) != Engine::kEmptyCell) return Error(out, "cell is occupied");
     const std::optional<bool> black = session.ownIsBlack;
-    if (StonesOf(*session.game).empty()) FirstStone(session, false);
+    if (StonesOf(*session.game).empty() && !FirstStone(session, false, out)) return;
     Game& played = *session.game;
     played.Place(cell, false);
     // A five, or the last empty cell, or (black under renju) only forbidden cells: the brain
@@ -287,7 +304,7 @@ void HandleTakeback(Session& session, std::string_view args, std::ostream& out) 
     const long long x = (*xy)[0], y = (*xy)[1];
     if (!OnBoard(session, x, y)) return Error(out, "coordinates off the board");
     const int cell = CellOf(session, x, y);
-    const std::uint8_t code = session.game->At(cell);
+    const Engine::TCellCode code = session.game->At(cell);
     if (code == Engine::kEmptyCell) return Error(out, "no stone on that cell");
     session.game->Remove(cell, code == Engine::kComputerStone);
     // Back to the empty board: the next first stone tells the colours again.
@@ -341,15 +358,19 @@ void FinishBoard(Session& session, std::ostream& out) {
     const std::vector<Stone> previous = StonesOf(*session.game);
     const std::optional<bool> previousBlack = session.ownIsBlack;
     session.ownIsBlack = stones.empty() || stones.front().own;
-    SetPosition(session, stones);
+    if (!SetPosition(session, session.width, session.height, stones, out)) {
+        session.ownIsBlack = previousBlack;
+        return;
+    }
     std::string_view refusal;
     if (!Playable(*session.game))
         refusal = "the game is over in that position";
     else if (!session.game->HasLegalCell(true))
         refusal = kNoLegalMove;
     if (!refusal.empty()) {
+        // The old position was built before, so building it again cannot fail.
         session.ownIsBlack = previousBlack;
-        SetPosition(session, previous);
+        SetPosition(session, session.width, session.height, previous, out);
         return Error(out, refusal);
     }
     Move(session, out);

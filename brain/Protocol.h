@@ -66,6 +66,11 @@ struct Session {
     // BOARD block. Forgotten when the board is emptied.
     std::optional<bool> ownIsBlack;
     std::unique_ptr<Game> game;
+    // Makes each new game; replaceable so that tests can meet an engine that fails.
+    std::unique_ptr<Game> (*makeGame)(int width, int height, Engine::TWinRule rule,
+                                      bool ownIsBlack) = MakeGame;
+    // Where internal errors are reported: standard error when null. Never the protocol channel.
+    std::ostream* log = nullptr;
 
     TimeLimits limits;
     double nsPerCell = 0;  // learned from the searches; 0 until the first one

@@ -1,17 +1,17 @@
 #pragma once
-// The weight one live line adds to a cell's value, shared by the window's engine and the engine
-// of any board size, so that both score a cell alike.
+// The weight one live line adds to a cell's value, shared by every implementation of the cell
+// evaluation, so that all score a cell alike.
 #include <cstdint>
 
-#include "Engine.h"
+#include "Types.h"
 
 namespace Engine {
 
 // What one live line whose difference, from the evaluated side's point of view, is d adds to
 // the value; the growing amounts (own threes, own twos, the opponent's threes) advance as they
 // are used, and restart with every evaluated cell.
-inline std::uint32_t LineTerm(int d, std::uint32_t& own3, std::uint32_t& own2,
-                              std::uint32_t& opp3) {
+constexpr std::uint32_t LineTerm(int d, std::uint32_t& own3, std::uint32_t& own2,
+                                 std::uint32_t& opp3) {
     std::uint32_t term = 0;
     switch (d) {
         case 4:

@@ -140,7 +140,7 @@ const char* KindName(Kind k) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The model: the position on the literal engine (Reference::Board: 0 empty, 1 the brain's
+// The model: the position on the literal engine (Reference::Board(): 0 empty, 1 the brain's
 // stone, 2 the opponent's), whether a game has started, the skill and an open BOARD block.
 
 class Model {
@@ -160,16 +160,19 @@ class Model {
     int allDeadPositions = 0;  // moves on positions where no line can be won any more
     int ruleRefused = 0;
 
-    static bool Empty(int cell) { return Reference::Board[cell] == 0; }
+    static bool Empty(int cell) { return Reference::Board()[cell] == Engine::kEmptyCell; }
     static int StoneCount() {
-        return static_cast<int>(std::count_if(Reference::Board.begin(), Reference::Board.end(),
-                                              [](std::uint8_t c) { return c != 0; }));
+        const Engine::TBoard board = Reference::Board();
+        return static_cast<int>(std::count_if(board.begin(), board.end(), [](Engine::TCellCode c) {
+            return c != Engine::kEmptyCell;
+        }));
     }
     // A five stands or the board is full: the brain has no move. Positions where every line is
     // dead but a cell is empty are played on.
     static bool Finished() {
-        const std::uint8_t state = Reference::GameState();
-        return state == 1 || state == 2 || StoneCount() == kCells;
+        const Engine::TGameState state = Reference::GameState();
+        return state == Engine::kComputerFive || state == Engine::kHumanFive ||
+               StoneCount() == kCells;
     }
     bool Over() const { return started && Finished(); }
     bool RuleRefused() {
@@ -222,7 +225,7 @@ class Model {
             case Act::Takeback:
                 if (!started || Empty(s.cell)) return {Kind::Error};
                 Reference::RemoveStone(static_cast<std::uint8_t>(s.cell),
-                                       Reference::Board[s.cell] == 1);
+                                       Reference::Board()[s.cell] == Engine::kComputerStone);
                 return {Kind::Ok};
             case Act::BoardOpen:
                 inBlock = true;
@@ -267,9 +270,9 @@ class Model {
     // The brain's move on the position: the literal engine's choice, placed; when every line
     // is dead, the empty cell of the highest value, the lowest of equal ones.
     Expected Move() {
-        const Engine::TBoard before = Reference::Board;
+        const Engine::TBoard before = Reference::Board();
         Expected e(Kind::Move);
-        if (Reference::GameState() == 0) {
+        if (Reference::GameState() == Engine::kGameGoesOn) {
             Reference::SearchDepth = static_cast<std::uint8_t>(skill);
             e.cell = Reference::ComputerMove();
         } else {
@@ -282,8 +285,8 @@ class Model {
             }
             Reference::PlaceStone(static_cast<std::uint8_t>(e.cell), true);
         }
-        e.cellWasEmpty = before[e.cell] == 0;
-        if (Reference::GameState() == 1) ++brainFives;
+        e.cellWasEmpty = before[e.cell] == Engine::kEmptyCell;
+        if (Reference::GameState() == Engine::kComputerFive) ++brainFives;
         return e;
     }
 
@@ -297,12 +300,13 @@ class Model {
             if (next[l.cell] != 0) return {Kind::Error};
             next[l.cell] = l.who;
         }
-        const Engine::TBoard previous = Reference::Board;
+        const Engine::TBoard previous = Reference::Board();
         SetPosition(next);
         if (Finished()) {
             ++gamesOverRefused;
             std::array<int, kCells> old{};
-            std::copy(previous.begin(), previous.end(), old.begin());
+            std::transform(previous.begin(), previous.end(), old.begin(),
+                           [](Engine::TCellCode c) { return static_cast<int>(c); });
             SetPosition(old);
             return {Kind::Error};
         }
@@ -1090,9 +1094,10 @@ void RunSession(std::uint64_t seed, int commands, bool throughPipes, Figures& f)
 
         // The engine behind the handlers holds exactly the model's position.
         if (model.started) {
-            ASSERT_TRUE(
-                std::equal(Engine::Board.begin(), Engine::Board.end(), Reference::Board.begin()))
-                << "the position differs from the model; " << context(i);
+            const Engine::TBoard board = Reference::Board();
+            for (int c = 0; c < kCells; ++c)
+                ASSERT_EQ(memory.game->At(c), board[c])
+                    << "the position differs from the model at " << c << "; " << context(i);
         }
         if (expected.kind == Kind::Move) {
             ++f.brainMoves;

@@ -262,7 +262,7 @@ TEST(ProtocolTest, WholeGamesMatchTheLiteralEngine) {
                       by = std::stoi(expected.substr(expected.find(',') + 1));
             stones.push_back({bx, by, true});
             ++replies;
-            if (Engine::GameState() != Engine::kGameGoesOn) break;
+            if (Reference::GameState() != Engine::kGameGoesOn) break;
         }
     }
     EXPECT_GT(replies, 120);

@@ -160,7 +160,7 @@ TEST_F(BoardTest, GameStateNamesTheLowestNumberedFive) {
     struct Case {
         const char* name;
         std::vector<int> computer, human;
-        std::uint8_t state;
+        Engine::TGameState state;
     };
     const Case cases[] = {
         {"empty board", {}, {}, kGameGoesOn},

@@ -33,14 +33,15 @@ void RemoveBoth(int cell, bool computer) {
 
 // Board, counters, game state and every empty cell's two values agree.
 ::testing::AssertionResult SameState() {
-    if (Engine::Board != Reference::Board) return ::testing::AssertionFailure() << "Board differs";
-    if (Engine::LineTable != Reference::LineTable)
+    if (Engine::Board != Reference::Board())
+        return ::testing::AssertionFailure() << "Board differs";
+    if (Engine::LineTable != Reference::LineTable())
         return ::testing::AssertionFailure() << "LineTable differs";
-    if (Engine::CellLines != Reference::CellLines)
+    if (Engine::CellLines != Reference::CellLines())
         return ::testing::AssertionFailure() << "CellLines differs";
     if (Engine::GameState() != Reference::GameState())
         return ::testing::AssertionFailure()
-               << "GameState " << int{Engine::GameState()} << " != " << int{Reference::GameState()};
+               << "GameState " << int(Engine::GameState()) << " != " << int(Reference::GameState());
     for (int cell = 0; cell < 256; ++cell) {
         if (!Reference::IsEmptyCell(static_cast<std::uint8_t>(cell))) continue;
         for (bool computer : {true, false}) {
@@ -121,7 +122,7 @@ TEST(FastVersusReference, SearchOnFinishedPositions) {
     int finished = 0;
     for (const Position& p : RandomPositions(120, 900, true)) {
         SetUpBoth(p);
-        finished += Reference::GameState() != 0;
+        finished += Reference::GameState() != Engine::kGameGoesOn;
         for (bool computer : {true, false}) {
             for (int depth = 0; depth <= 2; ++depth) {
                 const auto d = static_cast<std::uint8_t>(depth);

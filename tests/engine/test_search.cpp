@@ -210,7 +210,7 @@ TEST_F(SearchTest, ComputerMovePlaysTheSearchResult) {
         EXPECT_EQ(Board[71], kComputerStone);
         EXPECT_EQ(LineTable[56].CompCount, 1);  // row 4, columns 7-11
         int stones = 0;
-        for (std::uint8_t code : Board) stones += code != kEmptyCell;
+        for (Engine::TCellCode code : Board) stones += code != kEmptyCell;
         EXPECT_EQ(stones, 1);
     }
     SetUpBoth({{0, 1, 2, 3}, {119, 120, 121}});

@@ -1,11 +1,11 @@
 #pragma once
 
-// A plain, step-by-step rendering of the engine's algorithms, kept as the oracle that the fast
-// engine is compared with (tests) and measured against (benchmarks). Its own module state, the
-// same names and types as the engine; nothing here is shared with engine/Engine.cpp.
+// The literal engine (BoardEngine.h) on the window's 16 x 16 board of five or more, behind the
+// names of the window's engine module, for the tests and benchmarks that compare the two there.
 
 #include <cstdint>
 
+#include "BoardEngine.h"
 #include "Engine.h"
 
 namespace Reference {
@@ -16,17 +16,17 @@ using Engine::TLineState;
 using Engine::TLineTable;
 using Engine::TMoveScore;
 
-extern TBoard Board;
-extern TLineTable LineTable;
-extern TCellLines CellLines;
+// Copies of the literal engine's arrays as they stand.
+TBoard Board();
+TLineTable LineTable();
+TCellLines CellLines();
 extern std::uint8_t SearchDepth;
 
 void ResetBoard();
-void AddCellLine(std::uint16_t Cell, std::uint16_t Line);
 void PlaceStone(std::uint8_t Cell, bool Computer);
 void RemoveStone(std::uint8_t Cell, bool Computer);
 bool IsEmptyCell(std::uint8_t Cell);
-std::uint8_t GameState();
+Engine::TGameState GameState();
 std::uint16_t EvaluateCell(std::uint16_t Cell, bool Computer);
 TMoveScore SearchMove(std::uint8_t Depth, bool Computer);
 std::uint8_t ComputerMove();

@@ -1,10 +1,9 @@
 #pragma once
 
-// The engine's board, line table, cell evaluation and move search on a board of any width and
-// height from 5 to 22, for the brain's tournaments. The lines are the same runs of five in the
-// same four directions and order, the cell values use the same nine weights, and the search the
-// same candidate slots, scan order and reply factors as the window's 16 x 16 engine (Engine.h):
-// at 16 x 16 under wrFiveOrMore every result equals that engine's.
+// The literal engine: board, line table, cell evaluation and move search step by step as the
+// algorithms read, on a board of any width and height from 5 to 22 and under both win rules.
+// The oracle that the engine's positions are compared with (tests) and measured against
+// (benchmarks); it shares nothing with engine/Position.cpp but the weights and types.
 //
 // Cells are numbered row * width + column, row 0 at the top. TCell is the cell index type:
 // std::uint8_t for boards of at most 256 cells, std::uint16_t for larger ones. Each object holds
@@ -15,27 +14,10 @@
 #include <optional>
 #include <vector>
 
-#include "Engine.h"
 #include "Renju.h"
+#include "Types.h"
 
 namespace Engine {
-
-inline constexpr int kMinBoardSide = 5;
-inline constexpr int kMaxBoardSide = 22;
-
-// What counts as a win; the values are the protocol's rule numbers.
-enum TWinRule : std::uint8_t {
-    wrFiveOrMore = 0,   // five or more in a row
-    wrExactlyFive = 1,  // exactly five; a row of six or more wins for nobody
-    wrRenju = 4  // black exactly five and never a forbidden move (Renju.h), white five or more
-};
-
-template <typename TCell>
-struct TCellScore {
-    TCell Cell;
-    std::int32_t Score;
-    friend bool operator==(const TCellScore&, const TCellScore&) = default;
-};
 
 template <typename TCell>
 class TBoardEngine {
@@ -56,7 +38,7 @@ class TBoardEngine {
     bool ComputerIsBlack() const { return computerIsBlack_; }
 
     // Cell codes kEmptyCell, kComputerStone, kHumanStone.
-    const std::vector<std::uint8_t>& Board() const { return board_; }
+    const std::vector<TCellCode>& Board() const { return board_; }
     // Indexed by line number 1-LineCount(); entry 0 is no line and stays all zero.
     const std::vector<TLineState>& LineTable() const { return lineTable_; }
     // Per cell the lines through it, ascending from the first slot, the remaining slots 0.
@@ -80,7 +62,7 @@ class TBoardEngine {
     // decides), else kAllLinesDead when no line can be won any more, else kGameGoesOn. Under
     // wrExactlyFive (and for black under wrRenju) a full line that is part of a longer row is
     // neither a win nor live.
-    std::uint8_t GameState() const;
+    TGameState GameState() const;
 
     // Value, modulo 65536, of a stone of the side on the empty cell. Under wrExactlyFive a line
     // whose stones can only become part of a longer row (a stone of the same side lies just
@@ -106,20 +88,20 @@ class TBoardEngine {
     };
     void SelectCandidates(bool computer, Candidates& c) const;
     void AddCellLine(int cell, int line);
-    bool ContinuesWith(int line, std::uint8_t code) const;
+    bool ContinuesWith(int line, TCellCode code) const;
     // Whether full or partial rows of this side's stones must not run on into a longer row.
-    bool ExactFor(std::uint8_t code) const {
+    bool ExactFor(TCellCode code) const {
         return rule_ == wrExactlyFive || (rule_ == wrRenju && code == blackCode_);
     }
 
     int width_, height_;
     TWinRule rule_;
     bool computerIsBlack_;
-    std::uint8_t blackCode_;  // under wrRenju; 0 otherwise
+    TCellCode blackCode_;  // under wrRenju; kEmptyCell otherwise
     // Under wrRenju, black's and white's stones for the forbidden-point test.
     mutable std::optional<Renju::TRenjuBoard> renju_;  // restored by every test
     int lineCount_;
-    std::vector<std::uint8_t> board_;
+    std::vector<TCellCode> board_;
     std::vector<TLineState> lineTable_;
     std::vector<TCellList> cellLines_;
     // Per line its five cells and the cells just before and after it in its direction (-1 off

@@ -26,7 +26,7 @@ TBoardEngine<TCell>::TBoardEngine(int width, int height, TWinRule rule, bool com
       height_(height),
       rule_(rule),
       computerIsBlack_(computerIsBlack),
-      blackCode_(rule != wrRenju   ? 0
+      blackCode_(rule != wrRenju   ? kEmptyCell
                  : computerIsBlack ? kComputerStone
                                    : kHumanStone) {
     if (rule == wrRenju) renju_.emplace(width, height);
@@ -49,11 +49,8 @@ void TBoardEngine<TCell>::AddCellLine(int cell, int line) {
             return;
         }
     }
-    // "Ошибка." in code page 866, as the window's engine: cannot happen with these lines.
-    static const char kMessage[] = "\x8E\xE8\xA8\xA1\xAA\xA0\x2E\n";
-    std::fwrite(kMessage, 1, sizeof kMessage - 1, stdout);
-    std::fflush(stdout);
-    std::exit(EXIT_FAILURE);
+    std::fputs("literal engine: a cell lies on more than 20 lines\n", stderr);
+    std::abort();
 }
 
 template <typename TCell>
@@ -132,21 +129,21 @@ void TBoardEngine<TCell>::RemoveStone(TCell Cell, bool Computer) {
 
 // Whether the full line of `code` stones continues with a stone of the same side at either end.
 template <typename TCell>
-bool TBoardEngine<TCell>::ContinuesWith(int line, std::uint8_t code) const {
+bool TBoardEngine<TCell>::ContinuesWith(int line, TCellCode code) const {
     const std::array<int, 7>& cells = lineCells_[static_cast<std::size_t>(line)];
     return (cells[0] >= 0 && board_[static_cast<std::size_t>(cells[0])] == code) ||
            (cells[6] >= 0 && board_[static_cast<std::size_t>(cells[6])] == code);
 }
 
 template <typename TCell>
-std::uint8_t TBoardEngine<TCell>::GameState() const {
+TGameState TBoardEngine<TCell>::GameState() const {
     if (fullLines_ == 0) return liveLines_ == 0 ? kAllLinesDead : kGameGoesOn;
     bool live = false;
     for (int line = 1; line <= lineCount_; ++line) {
         const TLineState& s = lineTable_[static_cast<std::size_t>(line)];
         if (s.Dead != 0) continue;
         if (s.CompCount == 5 || s.HumanCount == 5) {
-            const std::uint8_t code = s.CompCount == 5 ? kComputerStone : kHumanStone;
+            const TCellCode code = s.CompCount == 5 ? kComputerStone : kHumanStone;
             if (!ExactFor(code) || !ContinuesWith(line, code))
                 return code == kComputerStone ? kComputerFive : kHumanFive;
             continue;  // part of a longer row: full, and won by nobody
@@ -167,7 +164,7 @@ std::uint16_t TBoardEngine<TCell>::EvaluateCell(TCell Cell, bool Computer) const
         // With exactly five, stones of one side next to the same side's stone beyond the line
         // can only ever make a longer row: the line is as good as dead for both sides.
         if (d != 0) {
-            const std::uint8_t code = s.CompCount != 0 ? kComputerStone : kHumanStone;
+            const TCellCode code = s.CompCount != 0 ? kComputerStone : kHumanStone;
             if (ExactFor(code) && ContinuesWith(line, code)) continue;
         }
         total += LineTerm(d, own3, own2, opp3);
