@@ -382,6 +382,22 @@ bool TPosition<G, R>::ResetBoard() {
                           [](std::uint16_t l) { return l != 0; }));
         RebuildCell(cell);
     }
+    if constexpr (kRenju) {
+        // Lines are numbered by direction: rows, columns, then the two diagonals.
+        const int rows = h * (w - 4), columns = rows + w * (h - 4),
+                  diagonals = columns + (w - 4) * (h - 4);
+        for (int cell = 0; cell < cells; ++cell) {
+            std::uint8_t* start = directionStart_[cell];
+            const int n = cellLineCount_[cell];
+            int slot = 0;
+            for (int d = 0; d < 4; ++d) {
+                const int last = d == 0 ? rows : d == 1 ? columns : d == 2 ? diagonals : 1 << 30;
+                start[d] = static_cast<std::uint8_t>(slot);
+                while (slot < n && cellLines_[cell][slot] <= last) ++slot;
+            }
+            start[4] = static_cast<std::uint8_t>(n);
+        }
+    }
     if constexpr (kExact) {
         std::fill(std::begin(borderCount_), std::end(borderCount_), 0);
         for (int l = 1; l <= LineCount(); ++l)
@@ -672,7 +688,8 @@ std::int32_t TPosition<G, R>::LeafAnswerAfter(int cell, int side) {
         if (!NoStoneEndsGame(other))
             answer = Level<false>(0, other, kOpenLow, kOpenHigh).Score;
         else if (kRenju && other == static_cast<int>(black_))
-            answer = BestLegalBlackValue(cellValue_[other], -1);
+            answer = BestLegalBlackValue(cellValue_[other], -1,
+                                         [this](int q) { return cellKindCount_[q]; });
         else
             answer = MaxValue(cellValue_[other], ScanCells());
         TakeBackTrial(undo);
@@ -690,6 +707,9 @@ std::int32_t TPosition<G, R>::LeafAnswerAfter(int cell, int side) {
         rowOf[q] = static_cast<std::uint8_t>(i);
         std::copy_n(cellKindCount_[q], kKindCount, rows[i]);
     }
+    std::array<bool, kRenju ? kMaxCells : 1> inReach{};
+    if constexpr (kRenju)
+        for (int i = 1, n = reachCount_[cell]; i < n; ++i) inReach[reach_[cell][i]] = true;
     const std::uint16_t(*term)[kMaxLinesPerCell + 1] = kTables.term[other];
     auto update = [&](int line, int newKind) {
         const int oldKind = lineKind_[line];
@@ -722,7 +742,10 @@ std::int32_t TPosition<G, R>::LeafAnswerAfter(int cell, int side) {
         if (other == static_cast<int>(black_)) {
             // The white stone stands for the detector while black's cells are tested.
             renju_.Set(cell, Renju::TRenjuBoard::kWhite);
-            const std::int32_t answer = BestLegalBlackValue(value, cell);
+            const std::int32_t answer = BestLegalBlackValue(value, cell, [&](int q) {
+                return inReach[q] ? static_cast<const std::uint8_t*>(rows[rowOf[q]])
+                                  : cellKindCount_[q];
+            });
             renju_.Set(cell, Renju::TRenjuBoard::kEmpty);
             return answer;
         }
@@ -735,46 +758,83 @@ bool TPosition<G, R>::Forbidden(int cell, const std::uint8_t* kinds) const {
     if constexpr (!kRenju) {
         return false;
     } else {
-        // Every forbidden shape needs two lines through the cell with two or more black stones
-        // and no white one (the windows of two threes or fours, or of an overline through the
-        // cell), or one such line that meets black past its end (an overline from the cell's
-        // side); a line of four black stones that the cell completes without a black stone past
-        // it is a five, which is never forbidden.
+        // A line of four black stones that the cell completes with no black stone past it is a
+        // five, which is never forbidden. Every forbidden shape needs lines through the cell
+        // ("windows") with black stones and no white one: in two directions a window of two or
+        // more (for two threes or fours), or in one direction two windows of three or more (two
+        // fours in one line, an overline through the cell), or a window of four that meets black
+        // past its end (an overline from the cell's side).
+        if (SurelyLegalForBlack(kinds)) return false;
         const bool comp = black_ == TSide::sdComputer;
-        const int four = comp ? kCompFourKind : kHumanFourKind;
-        if (kinds[four] != 0) return false;
         const int blockedFour = comp ? kCompBlockedFourKind : kHumanBlockedFourKind;
         const int blocked = comp ? kCompBlockedKind : kHumanBlockedKind;
         const int two = comp ? kEmptyKind + 2 : kEmptyKind - 2;
         const int three = comp ? kEmptyKind + 3 : kEmptyKind - 3;
-        const int windows = kinds[two] + kinds[three] + kinds[blocked] + kinds[blockedFour];
-        if (windows < 2 && kinds[blockedFour] == 0) return false;
-        return renju_.IsForbidden(cell);
+        const std::uint8_t* start = directionStart_[cell];
+        const std::uint16_t* lines = cellLines_[cell].data();
+        int directions = 0;
+        bool possible = false;
+        for (int d = 0; d < 4 && !possible; ++d) {
+            int windows = 0, strong = 0;
+            for (int i = start[d]; i < start[d + 1]; ++i) {
+                const int kind = lineKind_[lines[i]];
+                if (kind == blockedFour) possible = true;
+                windows += kind == two || kind == three || kind == blocked;
+                strong += kind == three || kind == blocked;
+            }
+            directions += windows != 0;
+            possible = possible || strong >= 2 || directions >= 2;
+        }
+        return possible && renju_.IsForbidden(cell);
     }
 }
 
 template <class G, TWinRule R>
-std::int32_t TPosition<G, R>::BestLegalBlackValue(const std::uint16_t* value, int skip) const {
+template <typename KindsOf>
+std::int32_t TPosition<G, R>::BestLegalBlackValue(const std::uint16_t* value, int skip,
+                                                  KindsOf kindsOf) const {
     // Usually a cell of the highest value is legal; else every empty cell is looked at.
     const int scan = ScanCells(), cells = CellCount();
     const std::uint16_t top = MaxValue(value, scan);
     if (top > 0) {
         bool legal = false;
         ForEachAbove(value, 0, scan, top - 1, [&](int q) {
-            if (!legal && !renju_.IsForbidden(q)) legal = true;
+            if (!legal && !Forbidden(q, kindsOf(q))) legal = true;
         });
         if (legal) return top;
     }
     std::int32_t best = kWorstScore;
     for (int q = 0; q < cells; ++q) {
         if (q == skip || board_[q] != kEmptyCell || value[q] <= best || value[q] == top) continue;
-        if (!renju_.IsForbidden(q)) best = value[q];
+        if (!Forbidden(q, kindsOf(q))) best = value[q];
     }
     if (top == 0 && best == kWorstScore) {
         for (int q = 0; q < cells && best == kWorstScore; ++q)
-            if (q != skip && board_[q] == kEmptyCell && !renju_.IsForbidden(q)) best = 0;
+            if (q != skip && board_[q] == kEmptyCell && !Forbidden(q, kindsOf(q))) best = 0;
     }
     return best;
+}
+
+template <class G, TWinRule R>
+bool TPosition<G, R>::SurelyLegalForBlack(const std::uint8_t* kinds) const {
+    const bool comp = black_ == TSide::sdComputer;
+    if (kinds[comp ? kCompFourKind : kHumanFourKind] != 0) return true;
+    const int blockedFour = comp ? kCompBlockedFourKind : kHumanBlockedFourKind;
+    const int blocked = comp ? kCompBlockedKind : kHumanBlockedKind;
+    const int two = comp ? kEmptyKind + 2 : kEmptyKind - 2;
+    const int three = comp ? kEmptyKind + 3 : kEmptyKind - 3;
+    return kinds[two] + kinds[three] + kinds[blocked] + kinds[blockedFour] < 2 &&
+           kinds[blockedFour] == 0;
+}
+
+template <class G, TWinRule R>
+bool TPosition<G, R>::BlackKeepsALegalCell() const {
+    // A white stone only ends black's lines, so a cell that no black shape reaches stays legal;
+    // with two of them one is left whatever cell white takes.
+    int found = 0;
+    for (int q = 0, cells = CellCount(); q < cells && found < 2; ++q)
+        found += board_[q] == kEmptyCell && SurelyLegalForBlack(cellKindCount_[q]);
+    return found == 2;
 }
 
 template <class G, TWinRule R>
@@ -842,8 +902,12 @@ typename TPosition<G, R>::TMove TPosition<G, R>::Level(int depth, int side, std:
                 std::swap(slots[j], slots[j - 1]);
     }
     // A Depth-0 answer is a cell's value, at least 0, unless black under renju has no legal
-    // cell left.
-    const bool answerMayBeWorst = kRenju && (side ^ 1) == static_cast<int>(black_);
+    // cell left after the trial, which two cells that no white stone can make forbidden rule
+    // out.
+    bool answerMayBeWorst = false;
+    if constexpr (kRenju)
+        answerMayBeWorst =
+            depth == 1 && (side ^ 1) == static_cast<int>(black_) && !BlackKeepsALegalCell();
     const std::int32_t lowestAnswer = depth == 1 && !answerMayBeWorst ? 0 : kWorstScore;
     for (int i = 0; i < count; ++i) {
         const int cell = c.cell[slots[i]];

@@ -151,9 +151,15 @@ class TPosition {
     // cell's row of line kinds, which rules most cells out before the detector is asked.
     bool Forbidden(int cell, const std::uint8_t* kinds) const;
     bool Forbidden(int cell) const { return Forbidden(cell, cellKindCount_[cell]); }
-    // The highest value of black's legal cells in `value` (the empty cells but `skip`), or
-    // kWorstScore when black has none: black's best answer at Depth 0.
-    std::int32_t BestLegalBlackValue(const std::uint16_t* value, int skip) const;
+    // Whether the kinds of a cell's lines alone show that black may play it.
+    bool SurelyLegalForBlack(const std::uint8_t* kinds) const;
+    // Whether black has a legal cell whatever single cell white takes.
+    bool BlackKeepsALegalCell() const;
+    // The highest value of black's legal cells in `value` (the empty cells but `skip`, whose
+    // rows of line kinds kindsOf(cell) gives), or kWorstScore when black has none: black's best
+    // answer at Depth 0.
+    template <typename KindsOf>
+    std::int32_t BestLegalBlackValue(const std::uint16_t* value, int skip, KindsOf kindsOf) const;
     void SelectCandidates(int side, Candidates& c) const;
     void PlaceTrial(int cell, int side, TrialUndo& u);
     void TakeBackTrial(const TrialUndo& u);
@@ -194,6 +200,9 @@ class TPosition {
     std::uint8_t lineBeyond_[kExact ? kMaxLines + 1 : 1];
     std::uint16_t borderLines_[kExact ? kMaxCells : 1][kExact ? kMaxBorderLines : 1];
     std::uint8_t borderCount_[kExact ? kMaxCells : 1];
+    // Under wrRenju: per cell where the lines of each direction begin in its list (rows,
+    // columns, the two diagonals, then the end), for telling the directions of its lines apart.
+    std::uint8_t directionStart_[kRenju ? kMaxCells : 1][5];
 };
 
 extern template class TPosition<TSquare16, wrFiveOrMore>;

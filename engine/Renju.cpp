@@ -96,9 +96,11 @@ bool TRenjuBoard::ThreeThrough(int at, int step, bool real) {
 // a three needs two more black stones within three cells, a four three within four, two fours
 // in one line four within four, an overline five within five. White stones and the edge end
 // the count, since no row passes them.
-bool TRenjuBoard::MayBeForbidden(int at) const {
+unsigned TRenjuBoard::BusyDirections(int at) const {
     int busy = 0;
-    for (int step : kSteps<kStride>) {
+    unsigned mask = 0;
+    for (int d = 0; d < 4; ++d) {
+        const int step = kSteps<kStride>[d];
         int near = 0, far = 0;
         for (int sign : {-1, 1}) {
             for (int k = 1; k <= 5; ++k) {
@@ -111,14 +113,16 @@ bool TRenjuBoard::MayBeForbidden(int at) const {
                 }
             }
         }
-        if (near >= 4 || far >= 5) return true;
-        if (near >= 2 && ++busy == 2) return true;
+        if (near >= 2) mask |= 1u << d, ++busy;
+        if (near >= 4 || far >= 5) mask |= 0x10;
     }
-    return false;
+    return busy >= 2 || (mask & 0x10) != 0 ? mask : 0;
 }
 
 TForbidden TRenjuBoard::ForbiddenAt(int at) {
-    if (!MayBeForbidden(at)) return TForbidden::fbNone;
+    // Only directions with two more black stones near the cell can hold its threes and fours.
+    const unsigned busy = BusyDirections(at);
+    if (busy == 0) return TForbidden::fbNone;
     grid_[at] = kBlack;
     TForbidden result = TForbidden::fbNone;
     bool overline = false;
@@ -137,6 +141,7 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
         result = TForbidden::fbOverline;
     } else {
         for (int d = 0; d < 4; ++d) {
+            if ((busy & (1u << d)) == 0) continue;
             const int n = FoursThrough(at, kSteps<kStride>[d]);
             fours += n;
             maybeThree[d] = n == 0;

@@ -72,7 +72,10 @@ class TRenjuBoard {
     bool ThreeThrough(int at, int step, bool real);
     bool StraightFourThrough(int at, int step) const;
     TForbidden ForbiddenAt(int at);
-    bool MayBeForbidden(int at) const;
+    // Bit d set for each direction with two or more black stones within four cells of `at`
+    // (bit 4 for one that may hold an overline or two fours), or 0 when no forbidden shape can
+    // pass through `at`.
+    unsigned BusyDirections(int at) const;
 
     int width_, height_;
     std::array<std::uint8_t, kStride * kStride> grid_;
