@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "Position.h"
@@ -74,19 +75,20 @@ template <Engine::TWinRule kRule>
 void Move(benchmark::State& state) {
     const TSide black = state.range(0) != 0 ? TSide::sdComputer : TSide::sdHuman;
     const auto& positions = state.range(1) == 0 ? RenjuGames() : MiddleGames();
-    Engine::TPosition<TAnyBoard, kRule> p(TAnyBoard(kSide, kSide), black);
+    using TPosition = Engine::TPosition<TAnyBoard, kRule>;
     std::size_t next = 0;
     for (auto _ : state) {
+        // A new position each time, so that nothing learnt on an earlier move helps.
         state.PauseTiming();
-        p.ResetBoard();
+        auto p = std::make_unique<TPosition>(TAnyBoard(kSide, kSide), black);
         for (const Stone& s : positions[next]) {
             // Under renju the human as black means the game's colours swap.
             const TSide side = state.range(0) != 0 ? s.side : Engine::OtherSide(s.side);
-            p.PlaceStone(static_cast<std::uint16_t>(s.cell), side);
+            p->PlaceStone(static_cast<std::uint16_t>(s.cell), side);
         }
         next = (next + 1) % positions.size();
         state.ResumeTiming();
-        if (p.GameState() == Engine::kGameGoesOn) benchmark::DoNotOptimize(p.ComputerMove(5));
+        if (p->GameState() == Engine::kGameGoesOn) benchmark::DoNotOptimize(p->ComputerMove(5));
     }
 }
 

@@ -338,7 +338,10 @@ bool TPosition<G, R>::ResetBoard() {
     const int w = Width(), h = Height(), cells = CellCount();
     consistent_ = true;
     board_.fill(kEmptyCell);
-    if constexpr (kRenju) renju_ = Renju::TRenjuBoard(w, h);
+    if constexpr (kRenju) {
+        renju_.Clear();
+        renju_.KeepVerdicts();
+    }
     for (auto& list : cellLines_) list.fill(0);
     lineTable_.fill({0, 0, 0});
 
@@ -381,22 +384,6 @@ bool TPosition<G, R>::ResetBoard() {
             std::count_if(cellLines_[cell].begin(), cellLines_[cell].end(),
                           [](std::uint16_t l) { return l != 0; }));
         RebuildCell(cell);
-    }
-    if constexpr (kRenju) {
-        // Lines are numbered by direction: rows, columns, then the two diagonals.
-        const int rows = h * (w - 4), columns = rows + w * (h - 4),
-                  diagonals = columns + (w - 4) * (h - 4);
-        for (int cell = 0; cell < cells; ++cell) {
-            std::uint8_t* start = directionStart_[cell];
-            const int n = cellLineCount_[cell];
-            int slot = 0;
-            for (int d = 0; d < 4; ++d) {
-                const int last = d == 0 ? rows : d == 1 ? columns : d == 2 ? diagonals : 1 << 30;
-                start[d] = static_cast<std::uint8_t>(slot);
-                while (slot < n && cellLines_[cell][slot] <= last) ++slot;
-            }
-            start[4] = static_cast<std::uint8_t>(n);
-        }
     }
     if constexpr (kExact) {
         std::fill(std::begin(borderCount_), std::end(borderCount_), 0);
@@ -758,34 +745,7 @@ bool TPosition<G, R>::Forbidden(int cell, const std::uint8_t* kinds) const {
     if constexpr (!kRenju) {
         return false;
     } else {
-        // A line of four black stones that the cell completes with no black stone past it is a
-        // five, which is never forbidden. Every forbidden shape needs lines through the cell
-        // ("windows") with black stones and no white one: in two directions a window of two or
-        // more (for two threes or fours), or in one direction two windows of three or more (two
-        // fours in one line, an overline through the cell), or a window of four that meets black
-        // past its end (an overline from the cell's side).
-        if (SurelyLegalForBlack(kinds)) return false;
-        const bool comp = black_ == TSide::sdComputer;
-        const int blockedFour = comp ? kCompBlockedFourKind : kHumanBlockedFourKind;
-        const int blocked = comp ? kCompBlockedKind : kHumanBlockedKind;
-        const int two = comp ? kEmptyKind + 2 : kEmptyKind - 2;
-        const int three = comp ? kEmptyKind + 3 : kEmptyKind - 3;
-        const std::uint8_t* start = directionStart_[cell];
-        const std::uint16_t* lines = cellLines_[cell].data();
-        int directions = 0;
-        bool possible = false;
-        for (int d = 0; d < 4 && !possible; ++d) {
-            int windows = 0, strong = 0;
-            for (int i = start[d]; i < start[d + 1]; ++i) {
-                const int kind = lineKind_[lines[i]];
-                if (kind == blockedFour) possible = true;
-                windows += kind == two || kind == three || kind == blocked;
-                strong += kind == three || kind == blocked;
-            }
-            directions += windows != 0;
-            possible = possible || strong >= 2 || directions >= 2;
-        }
-        return possible && renju_.IsForbidden(cell);
+        return !SurelyLegalForBlack(kinds) && renju_.IsForbidden(cell);
     }
 }
 
@@ -815,6 +775,11 @@ std::int32_t TPosition<G, R>::BestLegalBlackValue(const std::uint16_t* value, in
     return best;
 }
 
+// A line of four black stones that the cell completes with no black stone past it is a five,
+// which is never forbidden. Every forbidden shape needs two lines through the cell with black
+// stones and no white one (the windows of two threes or fours, of two fours in one line, of an
+// overline through the cell), or one line of four that meets black past its end (an overline
+// from the cell's side).
 template <class G, TWinRule R>
 bool TPosition<G, R>::SurelyLegalForBlack(const std::uint8_t* kinds) const {
     const bool comp = black_ == TSide::sdComputer;

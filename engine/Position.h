@@ -200,9 +200,6 @@ class TPosition {
     std::uint8_t lineBeyond_[kExact ? kMaxLines + 1 : 1];
     std::uint16_t borderLines_[kExact ? kMaxCells : 1][kExact ? kMaxBorderLines : 1];
     std::uint8_t borderCount_[kExact ? kMaxCells : 1];
-    // Under wrRenju: per cell where the lines of each direction begin in its list (rows,
-    // columns, the two diagonals, then the end), for telling the directions of its lines apart.
-    std::uint8_t directionStart_[kRenju ? kMaxCells : 1][5];
 };
 
 extern template class TPosition<TSquare16, wrFiveOrMore>;

@@ -10,7 +10,50 @@ namespace {
 template <int kStride>
 constexpr std::array<int, 4> kSteps = {1, kStride, kStride + 1, kStride - 1};
 
+// Fixed random keys: per grid cell one for a black stone, one for a white stone and one that
+// names the cell asked about.
+template <std::size_t kCount>
+constexpr std::array<std::uint64_t, kCount> RandomKeys(std::uint64_t seed) {
+    std::array<std::uint64_t, kCount> keys{};
+    for (std::uint64_t& key : keys) {
+        std::uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        key = z ^ (z >> 31);
+    }
+    return keys;
+}
+
+constexpr int kGridCells = (kMaxSide + 10) * (kMaxSide + 10);
+constexpr auto kBlackKeys = RandomKeys<kGridCells>(1);
+constexpr auto kWhiteKeys = RandomKeys<kGridCells>(2);
+constexpr auto kCellKeys = RandomKeys<kGridCells>(3);
+
 }  // namespace
+
+std::uint64_t TRenjuBoard::StoneKey(int at, std::uint8_t stone) {
+    static_assert(kStride * kStride == kGridCells);
+    return stone == kBlack   ? kBlackKeys[static_cast<std::size_t>(at)]
+           : stone == kWhite ? kWhiteKeys[static_cast<std::size_t>(at)]
+                             : 0;
+}
+
+std::uint64_t TRenjuBoard::CellKey(int at) {
+    return kCellKeys[static_cast<std::size_t>(at)];
+}
+
+void TRenjuBoard::KeepVerdicts() {
+    if (!verdicts_) verdicts_ = std::make_shared<std::array<Verdict, kVerdicts>>();
+}
+
+void TRenjuBoard::Keep(std::uint64_t key, TForbidden kind) {
+    if (verdicts_) (*verdicts_)[key % kVerdicts] = {key, kind};
+}
+
+void TRenjuBoard::Clear() {
+    for (int cell = 0; cell < width_ * height_; ++cell) grid_[Index(cell)] = kEmpty;
+    hash_ = 0;
+}
 
 TRenjuBoard::TRenjuBoard(int width, int height) : width_(width), height_(height) {
     assert(width >= kMinSide && width <= kMaxSide && height >= kMinSide && height <= kMaxSide);
@@ -25,36 +68,43 @@ TRenjuBoard::TRenjuBoard(const TBoardView& view) : TRenjuBoard(view.width, view.
     }
 }
 
-// Black stones in an unbroken row through the black stone at `at`.
-int TRenjuBoard::Run(int at, int step) const {
-    int n = 1;
-    for (int q = at + step; grid_[q] == kBlack; q += step) ++n;
-    for (int q = at - step; grid_[q] == kBlack; q -= step) ++n;
-    return n;
+// The eleven cells of a line centred on `at`, five each way (the walls reach that far).
+TRenjuBoard::TLine TRenjuBoard::LineThrough(int at, int step) const {
+    TLine line;
+    for (int i = 0; i < kLineCells; ++i) line[i] = grid_[at + (i - kCentre) * step];
+    return line;
 }
 
-// How many different fours through the black stone at `at` lie in this direction: 0, 1 or 2.
-// Each is told by its four stones, so that a straight four (one four, two ways to a five) counts
-// once and two fours in one line (such as X.XXX.X through its middle) count twice.
-int TRenjuBoard::FoursThrough(int at, int step) {
+namespace {
+
+// The unbroken row of black stones through index i of a line: its first and last index. A row
+// that reaches an end of the line may run on beyond it, but the line is long enough for every
+// row through its centre of up to six stones.
+void RowAt(const std::array<std::uint8_t, 11>& line, int i, int& low, int& high) {
+    low = high = i;
+    while (low > 0 && line[low - 1] == TRenjuBoard::kBlack) --low;
+    while (high < 10 && line[high + 1] == TRenjuBoard::kBlack) ++high;
+}
+
+}  // namespace
+
+// How many different fours through the line's black centre there are: 0, 1 or 2. Each is told
+// by its four stones, so that a straight four (one four, two ways to a five) counts once and
+// two fours in one line (such as X.XXX.X through its middle) count twice.
+int TRenjuBoard::Fours(TLine line) {
     unsigned found[2] = {0, 0};
     int count = 0;
     for (int sign : {-1, 1}) {
         for (int k = 1; k <= 4; ++k) {
-            const int q = at + sign * k * step;
-            if (grid_[q] == kBlack) continue;
-            if (grid_[q] != kEmpty) break;  // no five reaches past a white stone or the edge
-            grid_[q] = kBlack;
-            int low = 0, high = 0;  // the row through q, as offsets from `at`
-            for (int p = q - step; grid_[p] == kBlack; p -= step) --low;
-            for (int p = q + step; grid_[p] == kBlack; p += step) ++high;
-            grid_[q] = kEmpty;
-            const int offset = sign * k;
-            low += offset, high += offset;
-            if (low > 0 || high < 0 || high - low + 1 != 5) continue;
-            unsigned stones = 0;
-            for (int o = low; o <= high; ++o)
-                if (o != offset) stones |= 1u << (o + 4);
+            const int q = kCentre + sign * k;
+            if (line[q] == kBlack) continue;
+            if (line[q] != kEmpty) break;  // no five reaches past a white stone or the edge
+            line[q] = kBlack;
+            int low, high;
+            RowAt(line, q, low, high);
+            line[q] = kEmpty;
+            if (low > kCentre || high < kCentre || high - low + 1 != 5) continue;
+            const unsigned stones = ((1u << (high + 1)) - (1u << low)) & ~(1u << q);
             if (count > 0 && found[0] == stones) continue;
             found[count++] = stones;
             if (count == 2) return 2;
@@ -63,33 +113,27 @@ int TRenjuBoard::FoursThrough(int at, int step) {
     return count;
 }
 
-// Whether the black stones at `at` and on both sides of it form an unbroken row of exactly four
-// whose two ends are empty and each completes a five (not an overline).
-bool TRenjuBoard::StraightFourThrough(int at, int step) const {
-    int low = at, high = at;
-    while (grid_[low - step] == kBlack) low -= step;
-    while (grid_[high + step] == kBlack) high += step;
-    if ((high - low) / step + 1 != 4) return false;
-    return grid_[low - step] == kEmpty && grid_[high + step] == kEmpty &&
-           grid_[low - 2 * step] != kBlack && grid_[high + 2 * step] != kBlack;
-}
-
-// Whether the black stone at `at` makes a three in this direction: a stone on an empty cell
-// nearby turns the row into a straight four through `at`, and (when `real`) that stone is not
-// forbidden itself.
-bool TRenjuBoard::ThreeThrough(int at, int step, bool real) {
+// The offsets from the centre of the empty cells that turn the line into a straight four
+// through its black centre: an unbroken row of exactly four whose two ends are empty and each
+// complete a five (not an overline). Returns how many there are.
+int TRenjuBoard::ThreeCompletions(TLine line, int (&offsets)[6]) {
+    int count = 0;
     for (int sign : {-1, 1}) {
         for (int k = 1; k <= 3; ++k) {
-            const int q = at + sign * k * step;
-            if (grid_[q] == kBlack) continue;
-            if (grid_[q] != kEmpty) break;
-            grid_[q] = kBlack;
-            const bool straight = StraightFourThrough(at, step);
-            grid_[q] = kEmpty;
-            if (straight && (!real || ForbiddenAt(q) == TForbidden::fbNone)) return true;
+            const int q = kCentre + sign * k;
+            if (line[q] == kBlack) continue;
+            if (line[q] != kEmpty) break;
+            line[q] = kBlack;
+            int low, high;
+            RowAt(line, kCentre, low, high);
+            line[q] = kEmpty;
+            // The row lies within 2-8, so both ends and the cells past them are on the line.
+            if (high - low + 1 == 4 && line[low - 1] == kEmpty && line[high + 1] == kEmpty &&
+                line[low - 2] != kBlack && line[high + 2] != kBlack)
+                offsets[count++] = sign * k;
         }
     }
-    return false;
+    return count;
 }
 
 // Only a cell with black stones near it in two directions, or many in one, can be forbidden:
@@ -123,44 +167,66 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
     // Only directions with two more black stones near the cell can hold its threes and fours.
     const unsigned busy = BusyDirections(at);
     if (busy == 0) return TForbidden::fbNone;
+    const std::uint64_t key = (hash_ ^ CellKey(at)) | 1;  // never 0, the mark of no verdict
+    if (verdicts_) {
+        const Verdict& kept = (*verdicts_)[key % kVerdicts];
+        if (kept.key == key) return kept.kind;
+    }
     grid_[at] = kBlack;
+    hash_ ^= StoneKey(at, kBlack);
     TForbidden result = TForbidden::fbNone;
+    TLine lines[4];
     bool overline = false;
-    for (int step : kSteps<kStride>) {
-        const int run = Run(at, step);
-        if (run == 5) {
+    for (int d = 0; d < 4; ++d) {
+        lines[d] = LineThrough(at, kSteps<kStride>[d]);
+        int low, high;
+        RowAt(lines[d], kCentre, low, high);
+        if (high - low + 1 == 5) {
             grid_[at] = kEmpty;
+            hash_ ^= StoneKey(at, kBlack);
+            Keep(key, TForbidden::fbNone);
             return TForbidden::fbNone;  // the five wins, whatever else the stone makes
         }
-        overline = overline || run > 5;
+        overline = overline || high - low + 1 > 5;
     }
-    int fours = 0;
-    bool maybeThree[4] = {};
-    int threes = 0;
     if (overline) {
         result = TForbidden::fbOverline;
     } else {
-        for (int d = 0; d < 4; ++d) {
+        int fours = 0;
+        bool noFour[4] = {};
+        for (int d = 0; d < 4 && fours < 2; ++d) {
             if ((busy & (1u << d)) == 0) continue;
-            const int n = FoursThrough(at, kSteps<kStride>[d]);
+            const int n = Fours(lines[d]);
             fours += n;
-            maybeThree[d] = n == 0;
+            noFour[d] = n == 0;
         }
         if (fours >= 2) {
             result = TForbidden::fbDoubleFour;
         } else {
             // The recursive test only where two directions hold the shape of a three at all.
+            int completions[4][6];
+            int count[4] = {};
             int shapes = 0;
             for (int d = 0; d < 4; ++d) {
-                maybeThree[d] = maybeThree[d] && ThreeThrough(at, kSteps<kStride>[d], false);
-                shapes += maybeThree[d];
+                if (noFour[d]) count[d] = ThreeCompletions(lines[d], completions[d]);
+                shapes += count[d] > 0;
             }
-            for (int d = 0; d < 4 && shapes >= 2 && threes < 2; ++d)
-                if (maybeThree[d] && ThreeThrough(at, kSteps<kStride>[d], true)) ++threes;
+            int threes = 0;
+            for (int d = 0; d < 4 && shapes >= 2 && threes < 2; ++d) {
+                bool real = false;
+                for (int i = 0; i < count[d] && !real; ++i)
+                    real = ForbiddenAt(at + completions[d][i] * kSteps<kStride>[d]) ==
+                           TForbidden::fbNone;
+                threes += real;
+                // A direction without a real three leaves one fewer to find.
+                if (count[d] > 0 && !real) --shapes;
+            }
             if (threes >= 2) result = TForbidden::fbDoubleThree;
         }
     }
     grid_[at] = kEmpty;
+    hash_ ^= StoneKey(at, kBlack);
+    Keep(key, result);
     return result;
 }
 
@@ -174,7 +240,11 @@ bool TRenjuBoard::MakesFive(int cell) {
     const int at = Index(cell);
     grid_[at] = kBlack;
     bool five = false;
-    for (int step : kSteps<kStride>) five = five || Run(at, step) == 5;
+    for (int step : kSteps<kStride>) {
+        int low, high;
+        RowAt(LineThrough(at, step), kCentre, low, high);
+        five = five || high - low + 1 == 5;
+    }
     grid_[at] = kEmpty;
     return five;
 }

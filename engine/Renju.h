@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace Renju {
 
@@ -51,7 +52,18 @@ class TRenjuBoard {
     int Width() const { return width_; }
     int Height() const { return height_; }
     TStone At(int cell) const { return static_cast<TStone>(grid_[Index(cell)]); }
-    void Set(int cell, TStone stone) { grid_[Index(cell)] = stone; }
+    void Set(int cell, TStone stone) {
+        const int at = Index(cell);
+        hash_ ^= StoneKey(at, grid_[at]) ^ StoneKey(at, stone);
+        grid_[at] = stone;
+    }
+
+    // Keeps the verdicts of full tests, by position and cell, so that a position met again (in
+    // a search, where the same cells are asked about over and over) costs a look-up. Copies
+    // share the table: a verdict depends on nothing but the position and the cell.
+    void KeepVerdicts();
+    // Empties the board.
+    void Clear();
 
     // What a black stone on the empty cell would be. Precondition: the cell is empty. Leaves
     // the position as it found it.
@@ -67,18 +79,32 @@ class TRenjuBoard {
     static constexpr std::uint8_t kWall = 3;
 
     int Index(int cell) const { return (cell / width_ + kPad) * kStride + cell % width_ + kPad; }
-    int Run(int at, int step) const;
-    int FoursThrough(int at, int step);
-    bool ThreeThrough(int at, int step, bool real);
-    bool StraightFourThrough(int at, int step) const;
+    static constexpr int kLineCells = 11;
+    static constexpr int kCentre = 5;
+    using TLine = std::array<std::uint8_t, kLineCells>;
+    TLine LineThrough(int at, int step) const;
+    static int Fours(TLine line);
+    static int ThreeCompletions(TLine line, int (&offsets)[6]);
     TForbidden ForbiddenAt(int at);
     // Bit d set for each direction with two or more black stones within four cells of `at`
     // (bit 4 for one that may hold an overline or two fours), or 0 when no forbidden shape can
     // pass through `at`.
     unsigned BusyDirections(int at) const;
 
+    static std::uint64_t StoneKey(int at, std::uint8_t stone);
+    static std::uint64_t CellKey(int at);
+    void Keep(std::uint64_t key, TForbidden kind);
+
+    struct Verdict {
+        std::uint64_t key;  // position and cell; 0 for none
+        TForbidden kind;
+    };
+    static constexpr int kVerdicts = 1 << 13;
+
     int width_, height_;
     std::array<std::uint8_t, kStride * kStride> grid_;
+    std::uint64_t hash_ = 0;  // of the stones on the board
+    std::shared_ptr<std::array<Verdict, kVerdicts>> verdicts_;
 };
 
 // One-off tests over a caller's position. Precondition: the cell is empty.
