@@ -1,5 +1,6 @@
 #include "Renju.h"
 
+#include <bit>
 #include <cassert>
 
 namespace Renju {
@@ -25,6 +26,15 @@ constexpr std::array<std::uint64_t, kCount> RandomKeys(std::uint64_t seed) {
 }
 
 constexpr int kGridCells = (kMaxSide + 10) * (kMaxSide + 10);
+
+// Set bits in each 11-bit value.
+constexpr std::array<std::uint8_t, 2048> kBits = [] {
+    std::array<std::uint8_t, 2048> bits{};
+    for (int v = 1; v < 2048; ++v)
+        bits[static_cast<std::size_t>(v)] =
+            static_cast<std::uint8_t>(bits[static_cast<std::size_t>(v >> 1)] + (v & 1));
+    return bits;
+}();
 constexpr auto kBlackKeys = RandomKeys<kGridCells>(1);
 constexpr auto kWhiteKeys = RandomKeys<kGridCells>(2);
 constexpr auto kCellKeys = RandomKeys<kGridCells>(3);
@@ -53,12 +63,32 @@ void TRenjuBoard::Keep(std::uint64_t key, TForbidden kind) {
 void TRenjuBoard::Clear() {
     for (int cell = 0; cell < width_ * height_; ++cell) grid_[Index(cell)] = kEmpty;
     hash_ = 0;
+    rows_ = {}, columns_ = {}, diagonals_ = {}, antidiagonals_ = {};
+    stopRows_ = {}, stopColumns_ = {}, stopDiagonals_ = {}, stopAntidiagonals_ = {};
+    for (int at = 0; at < kStride * kStride; ++at)
+        if (grid_[static_cast<std::size_t>(at)] == kWall) FlipStop(at);
+}
+
+void TRenjuBoard::FlipStop(int at) {
+    const int x = at % kStride, y = at / kStride;
+    stopRows_[static_cast<std::size_t>(y)] ^= 1u << x;
+    stopColumns_[static_cast<std::size_t>(x)] ^= 1u << y;
+    stopDiagonals_[static_cast<std::size_t>(x - y + kStride)] ^= 1u << x;
+    stopAntidiagonals_[static_cast<std::size_t>(x + y)] ^= 1u << x;
+}
+
+void TRenjuBoard::FlipBlack(int at) {
+    const int x = at % kStride, y = at / kStride;
+    rows_[static_cast<std::size_t>(y)] ^= 1u << x;
+    columns_[static_cast<std::size_t>(x)] ^= 1u << y;
+    diagonals_[static_cast<std::size_t>(x - y + kStride)] ^= 1u << x;
+    antidiagonals_[static_cast<std::size_t>(x + y)] ^= 1u << x;
 }
 
 TRenjuBoard::TRenjuBoard(int width, int height) : width_(width), height_(height) {
     assert(width >= kMinSide && width <= kMaxSide && height >= kMinSide && height <= kMaxSide);
     grid_.fill(kWall);
-    for (int cell = 0; cell < width * height; ++cell) grid_[Index(cell)] = kEmpty;
+    Clear();
 }
 
 TRenjuBoard::TRenjuBoard(const TBoardView& view) : TRenjuBoard(view.width, view.height) {
@@ -141,22 +171,28 @@ int TRenjuBoard::ThreeCompletions(TLine line, int (&offsets)[6]) {
 // in one line four within four, an overline five within five. White stones and the edge end
 // the count, since no row passes them.
 unsigned TRenjuBoard::BusyDirections(int at) const {
+    // From the bit rows: the black stones up to the first white stone or wall on each side.
+    const int x = at % kStride, y = at / kStride;
+    const std::size_t lines[4] = {static_cast<std::size_t>(y), static_cast<std::size_t>(x),
+                                  static_cast<std::size_t>(x - y + kStride),
+                                  static_cast<std::size_t>(x + y)};
+    const std::array<std::uint32_t, 2 * kStride>* black[4] = {&rows_, &columns_, &diagonals_,
+                                                              &antidiagonals_};
+    const std::array<std::uint32_t, 2 * kStride>* stop[4] = {&stopRows_, &stopColumns_,
+                                                             &stopDiagonals_, &stopAntidiagonals_};
+    const int along[4] = {x, y, x, x};
     int busy = 0;
     unsigned mask = 0;
     for (int d = 0; d < 4; ++d) {
-        const int step = kSteps<kStride>[d];
-        int near = 0, far = 0;
-        for (int sign : {-1, 1}) {
-            for (int k = 1; k <= 5; ++k) {
-                const std::uint8_t code = grid_[at + sign * k * step];
-                if (code == kBlack) {
-                    near += k <= 4;
-                    ++far;
-                } else if (code != kEmpty) {
-                    break;
-                }
-            }
-        }
+        // Eleven cells centred on `at`, as bits 0-10.
+        const std::uint32_t stones = ((*black[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu;
+        const std::uint32_t stops = ((*stop[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu;
+        // Cells open on each side: up to the nearest stop, at most five.
+        const int right = std::countr_zero((stops >> 6) | 0x20u);
+        const std::uint32_t left = stops & 0x1Fu;
+        const int leftOpen = left == 0 ? 5 : std::countl_zero(left << 27);
+        const std::uint32_t open = (((1u << right) - 1) << 6) | ((0x1Fu << (5 - leftOpen)) & 0x1Fu);
+        const int near = kBits[stones & open & 0x3DEu], far = kBits[stones & open];
         if (near >= 2) mask |= 1u << d, ++busy;
         if (near >= 4 || far >= 5) mask |= 0x10;
     }
@@ -165,15 +201,16 @@ unsigned TRenjuBoard::BusyDirections(int at) const {
 
 TForbidden TRenjuBoard::ForbiddenAt(int at) {
     // Only directions with two more black stones near the cell can hold its threes and fours.
-    const unsigned busy = BusyDirections(at);
-    if (busy == 0) return TForbidden::fbNone;
     const std::uint64_t key = (hash_ ^ CellKey(at)) | 1;  // never 0, the mark of no verdict
     if (verdicts_) {
         const Verdict& kept = (*verdicts_)[key % kVerdicts];
         if (kept.key == key) return kept.kind;
     }
+    const unsigned busy = BusyDirections(at);
+    if (busy == 0) return TForbidden::fbNone;
     grid_[at] = kBlack;
     hash_ ^= StoneKey(at, kBlack);
+    FlipBlack(at);
     TForbidden result = TForbidden::fbNone;
     TLine lines[4];
     bool overline = false;
@@ -184,6 +221,7 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
         if (high - low + 1 == 5) {
             grid_[at] = kEmpty;
             hash_ ^= StoneKey(at, kBlack);
+            FlipBlack(at);
             Keep(key, TForbidden::fbNone);
             return TForbidden::fbNone;  // the five wins, whatever else the stone makes
         }
@@ -226,6 +264,7 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
     }
     grid_[at] = kEmpty;
     hash_ ^= StoneKey(at, kBlack);
+    FlipBlack(at);
     Keep(key, result);
     return result;
 }

@@ -55,6 +55,8 @@ class TRenjuBoard {
     void Set(int cell, TStone stone) {
         const int at = Index(cell);
         hash_ ^= StoneKey(at, grid_[at]) ^ StoneKey(at, stone);
+        if ((grid_[at] == kBlack) != (stone == kBlack)) FlipBlack(at);
+        if ((grid_[at] == kWhite) != (stone == kWhite)) FlipStop(at);
         grid_[at] = stone;
     }
 
@@ -94,6 +96,9 @@ class TRenjuBoard {
     static std::uint64_t StoneKey(int at, std::uint8_t stone);
     static std::uint64_t CellKey(int at);
     void Keep(std::uint64_t key, TForbidden kind);
+    // Adds or takes away a black stone, or a white stone or wall, in the bit rows.
+    void FlipBlack(int at);
+    void FlipStop(int at);
 
     struct Verdict {
         std::uint64_t key;  // position and cell; 0 for none
@@ -104,6 +109,12 @@ class TRenjuBoard {
     int width_, height_;
     std::array<std::uint8_t, kStride * kStride> grid_;
     std::uint64_t hash_ = 0;  // of the stones on the board
+    // Black stones as bits along each row, column and diagonal of the grid, by the column (by
+    // the row for columns); diagonals are numbered x - y + kStride, antidiagonals x + y.
+    std::array<std::uint32_t, 2 * kStride> rows_{}, columns_{}, diagonals_{}, antidiagonals_{};
+    // The same for white stones and walls, which end every row.
+    std::array<std::uint32_t, 2 * kStride> stopRows_{}, stopColumns_{}, stopDiagonals_{},
+        stopAntidiagonals_{};
     std::shared_ptr<std::array<Verdict, kVerdicts>> verdicts_;
 };
 
