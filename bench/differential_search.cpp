@@ -1,6 +1,7 @@
 // The fast search against the literal one over many random positions: every depth 0-5, both
-// sides, the full result and the position afterwards. Too long for the test suite; built with
-// the benchmarks and run by `make bench`. A first argument scales the number of positions.
+// sides, the full result and the position afterwards, on the window's engine and on every board
+// shape under both rules. Too long for the test suite; built with the benchmarks and run by
+// `make bench`. A first argument scales the number of positions.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "Engine.h"
 #include "EngineReference.h"
 #include "Positions.h"
+#include "Twin.h"
 
 namespace {
 
@@ -52,6 +54,16 @@ TEST(Differential, SearchOnRandomPositions) {
     RecordProperty("searches_compared", static_cast<int>(compared));
     std::printf("%ld searches compared\n", compared);
 }
+
+// The test suite's comparison of every shape and rule, at fifteen times its size.
+class EveryShape : public ::testing::TestWithParam<Twin::Shape> {};
+
+TEST_P(EveryShape, EqualsTheLiteralEngine) {
+    Twin::Differential(GetParam(), 15 * scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Differential, EveryShape, ::testing::ValuesIn(Twin::Shapes()),
+                         [](const auto& info) { return Twin::Name(info.param); });
 
 }  // namespace
 

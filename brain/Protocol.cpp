@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 // Before the first search of a session: rather slow, so that a short time limit is kept from the
 // first move on. Measured figures replace it.
-constexpr double kInitialNsPerCell = 40;
+constexpr double kInitialNsPerCell = 20;
 
 // Words of unknown commands are echoed this far.
 constexpr std::size_t kMaxEchoBytes = 32;

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "PositionImpl.h"
+
 namespace Engine {
+
+template class TPosition<TSquare16, wrFiveOrMore>;
 
 std::uint8_t SearchDepth = 1;
 

@@ -120,7 +120,11 @@ class TPosition {
     bool CheckInvariants() const;
 
   private:
-    // Rules under which some side's longer rows win nothing, so that lines look past their ends.
+    // The sides whose longer rows win nothing and whose lines past a stone of their own add
+    // nothing (bit 0 the computer, bit 1 the person): both under the exact rule. Everything the
+    // rule changes follows from these bits; kExact keeps the work for them out of the other rule.
+    // Under wrRenju only black's, known when the position is made: OverlineSides().
+    static constexpr int kOverlineSides = kRule == wrExactlyFive ? 3 : 0;
     static constexpr bool kExact = kRule != wrFiveOrMore;
     static constexpr bool kRenju = kRule == wrRenju;
     // Cells on the lines through a cell, and for the exact rule on the lines it borders.
@@ -136,8 +140,7 @@ class TPosition {
     int ScanCells() const { return (CellCount() + kBlock - 1) / kBlock * kBlock; }
     int KindOfLine(int line) const;
     int Beyond(int line) const;
-    // The stone codes (or'ed) whose longer rows win nothing.
-    int ExactStones() const { return kRule == wrExactlyFive ? 3 : kRenju ? blackCode_ : 0; }
+    int OverlineSides() const { return kRenju ? blackCode_ : kOverlineSides; }
     void CellAddKind(int cell, int kind);
     void CellRemoveKind(int cell, int kind);
     void RebuildCell(int cell);

@@ -52,6 +52,13 @@ TEST(BoardAccessTexts, CellsAndLight) {
     EXPECT_EQ(LightAccessibleName(alNone), "Not started");
 }
 
+TEST(BoardAccessTexts, EachEndOfAGame) {
+    EXPECT_EQ(GameEndAnnouncement(Engine::kHumanFive), "Game over: you have five in a row");
+    EXPECT_EQ(GameEndAnnouncement(Engine::kComputerFive),
+              "Game over: the computer has five in a row");
+    EXPECT_EQ(GameEndAnnouncement(Engine::kAllLinesDead), "Game over: equal game");
+}
+
 class BoardKeys : public MainWindowTest {
   protected:
     void CreateFocused() {

@@ -268,6 +268,60 @@ TEST(ProtocolTest, WholeGamesMatchTheLiteralEngine) {
     EXPECT_GT(replies, 120);
 }
 
+// An engine that cannot build its line table: the failure goes to the log (standard error in
+// the program), never to the protocol channel, the command gets one ERROR line, and the session
+// plays on with the game it had once the engine works again.
+std::unique_ptr<Brain::Game> BrokenEngine(int, int, Engine::TWinRule, bool) {
+    return nullptr;
+}
+
+TEST(ProtocolTest, AnEngineFailureIsAnErrorAnswerAndALogLine) {
+    Brain::Session session;
+    session.skill = 1;
+    std::ostringstream log;
+    session.log = &log;
+    std::ostringstream out;
+    auto send = [&](const std::string& line) {
+        out.str("");
+        Brain::HandleLine(session, line, out);
+        return out.str();
+    };
+    auto logLines = [&log] {
+        const std::string text = log.str();
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    const std::string failure = "ERROR internal engine error\n";
+
+    session.makeGame = BrokenEngine;
+    EXPECT_EQ(send("START 15"), failure);
+    EXPECT_NE(log.str().find("internal error"), std::string::npos);
+    EXPECT_EQ(logLines(), 1);
+    EXPECT_EQ(send("BEGIN"), "ERROR no board: send START first\n");
+
+    session.makeGame = Brain::MakeGame;
+    EXPECT_EQ(send("START 15"), "OK\n");
+    EXPECT_EQ(send("TURN 7,7"), "6,6\n");
+
+    // A rule change needs a new position: refused, and the old one stays.
+    session.makeGame = BrokenEngine;
+    send("INFO rule 1");
+    EXPECT_EQ(send("TURN 8,8"), failure);
+    EXPECT_EQ(send("RESTART"), failure);
+    EXPECT_EQ(send("BOARD"), "");
+    EXPECT_EQ(send("7,7,2"), "");
+    EXPECT_EQ(send("DONE"), failure);
+    EXPECT_EQ(session.game->Rule(), Engine::wrFiveOrMore);
+    EXPECT_EQ(session.game->At(7 * 15 + 7), Engine::kHumanStone);
+    EXPECT_EQ(session.game->At(6 * 15 + 6), Engine::kComputerStone);
+
+    session.makeGame = Brain::MakeGame;
+    const std::string reply = send("TURN 8,8");
+    EXPECT_EQ(reply.rfind("ERROR", 0), std::string::npos) << reply;
+    EXPECT_EQ(session.game->Rule(), Engine::wrExactlyFive);
+    EXPECT_EQ(session.game->At(7 * 15 + 7), Engine::kHumanStone);
+    EXPECT_EQ(logLines(), 4);
+}
+
 }  // namespace
 
 namespace {

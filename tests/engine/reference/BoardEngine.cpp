@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kMaxCells = kMaxBoardSide * kMaxBoardSide;
 
-bool Full(const TLineState& s) {
-    return s.CompCount == 5 || s.HumanCount == 5;
-}
-
 }  // namespace
 
 template <typename TCell>
@@ -83,8 +79,6 @@ void TBoardEngine<TCell>::ResetBoard() {
     for (int c = w - 1; c >= 4; --c)
         for (int r = 0; r <= h - 5; ++r) addLine(r, c, 1, -1);
     assert(line == lineCount_ + 1);
-    liveLines_ = lineCount_;
-    fullLines_ = 0;
 }
 
 template <typename TCell>
@@ -97,14 +91,11 @@ void TBoardEngine<TCell>::PlaceStone(TCell Cell, bool Computer) {
     for (std::uint16_t line : cellLines_[Cell]) {
         if (line == 0) continue;
         TLineState& s = lineTable_[line];
-        const bool wasLive = s.Dead == 0;
         if (Computer)
             ++s.CompCount;
         else
             ++s.HumanCount;
         if (s.CompCount != 0 && s.HumanCount != 0) s.Dead = 1;
-        liveLines_ -= wasLive && s.Dead != 0;
-        fullLines_ += Full(s);  // a line becomes full only through its fifth stone
     }
 }
 
@@ -116,14 +107,11 @@ void TBoardEngine<TCell>::RemoveStone(TCell Cell, bool Computer) {
     for (std::uint16_t line : cellLines_[Cell]) {
         if (line == 0) continue;
         TLineState& s = lineTable_[line];
-        const bool wasDead = s.Dead != 0;
-        fullLines_ -= Full(s);
         if (Computer)
             --s.CompCount;
         else
             --s.HumanCount;
         if (s.CompCount == 0 || s.HumanCount == 0) s.Dead = 0;
-        liveLines_ += wasDead && s.Dead == 0;
     }
 }
 
@@ -137,7 +125,6 @@ bool TBoardEngine<TCell>::ContinuesWith(int line, TCellCode code) const {
 
 template <typename TCell>
 TGameState TBoardEngine<TCell>::GameState() const {
-    if (fullLines_ == 0) return liveLines_ == 0 ? kAllLinesDead : kGameGoesOn;
     bool live = false;
     for (int line = 1; line <= lineCount_; ++line) {
         const TLineState& s = lineTable_[static_cast<std::size_t>(line)];

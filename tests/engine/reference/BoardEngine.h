@@ -107,9 +107,6 @@ class TBoardEngine {
     // Per line its five cells and the cells just before and after it in its direction (-1 off
     // the board), for telling a five from a longer row.
     std::vector<std::array<int, 7>> lineCells_;
-    // Kept with every stone so that GameState scans the table only when some line is full.
-    int liveLines_ = 0;
-    int fullLines_ = 0;
 };
 
 extern template class TBoardEngine<std::uint8_t>;
