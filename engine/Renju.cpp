@@ -200,12 +200,12 @@ unsigned TRenjuBoard::BusyDirections(int at) const {
 }
 
 TForbidden TRenjuBoard::ForbiddenAt(int at) {
-    // Only directions with two more black stones near the cell can hold its threes and fours.
     const std::uint64_t key = (hash_ ^ CellKey(at)) | 1;  // never 0, the mark of no verdict
     if (verdicts_) {
         const Verdict& kept = (*verdicts_)[key % kVerdicts];
         if (kept.key == key) return kept.kind;
     }
+    // Only directions with two more black stones near the cell can hold its threes and fours.
     const unsigned busy = BusyDirections(at);
     if (busy == 0) return TForbidden::fbNone;
     grid_[at] = kBlack;

@@ -62,7 +62,9 @@ class TRenjuBoard {
 
     // Keeps the verdicts of full tests, by position and cell, so that a position met again (in
     // a search, where the same cells are asked about over and over) costs a look-up. Copies
-    // share the table: a verdict depends on nothing but the position and the cell.
+    // share the table: a verdict depends on nothing but the position and the cell. Positions
+    // are told apart by 63-bit keys of their stones, so two that share a key (odds of about one
+    // in 2^63 for each look-up) are the only way to a wrong verdict.
     void KeepVerdicts();
     // Empties the board.
     void Clear();
