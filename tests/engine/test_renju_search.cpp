@@ -116,7 +116,9 @@ void Compare(TGeometry geometry, int width, int height, std::uint32_t seed, int 
         // Taking the stones back in reverse order keeps both in step down to the empty board.
         for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
             pair.Remove(it->first, it->second);
-            if (it - placed.rbegin() < 3) ASSERT_TRUE(pair.Same(forbiddenSeen));
+            if (it - placed.rbegin() < 3) {
+                ASSERT_TRUE(pair.Same(forbiddenSeen));
+            }
         }
     }
 }
