@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "EngineTypes.h"
 #include "Graphics.h"
-#include "Types.h"
 
 class TForm1;
 

@@ -8,11 +8,11 @@
 
 #include "Buttons.h"
 #include "Cursors.h"
+#include "EngineTypes.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
-#include "Types.h"
 
 class TTrafficLight;
 class TAccessibleArea;

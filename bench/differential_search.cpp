@@ -23,7 +23,7 @@ struct Batch {
     bool endgames;
 };
 
-// About a minute at scale 1: the literal search costs some 30 ms a call at depth 4 and 150 ms
+// Some forty seconds at scale 1: the literal search costs some 30 ms a call at depth 4 and 70 ms
 // at depth 5.
 const Batch kBatches[] = {
     {0, 10000, false}, {1, 10000, false}, {2, 6000, false}, {3, 3000, false}, {4, 600, false},

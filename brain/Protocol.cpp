@@ -12,7 +12,7 @@
 #include <ostream>
 #include <streambuf>
 
-#include "Types.h"
+#include "EngineTypes.h"
 
 namespace Brain {
 

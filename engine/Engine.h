@@ -11,8 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "EngineTypes.h"
 #include "Position.h"
-#include "Types.h"
 
 namespace Engine {
 

@@ -3,7 +3,7 @@
 // evaluation, so that all score a cell alike.
 #include <cstdint>
 
-#include "Types.h"
+#include "EngineTypes.h"
 
 namespace Engine {
 

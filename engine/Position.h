@@ -12,8 +12,8 @@
 #include <array>
 #include <cstdint>
 
+#include "EngineTypes.h"
 #include "Renju.h"
-#include "Types.h"
 
 namespace Engine {
 

@@ -663,7 +663,8 @@ inline bool TPosition<G, R>::NoStoneEndsGame(int side) const {
 // not end the game. This is most of the search (four in five trials sit right above a Depth-0
 // level). When no stone can end the game after it, that answer is the other side's highest
 // cell value (slots 3-5 hold a cell of the highest value and every trial scores its own value),
-// so only the values of the empty cells the stone reaches are worked out, in local rows.
+// so only the values of the empty cells the stone reaches are worked out, in local rows. Under
+// renju black's answer is the highest value of its legal cells instead.
 template <class G, TWinRule R>
 std::int32_t TPosition<G, R>::LeafAnswerAfter(int cell, int side) {
     const int other = side ^ 1;

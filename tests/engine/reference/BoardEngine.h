@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "EngineTypes.h"
 #include "Renju.h"
-#include "Types.h"
 
 namespace Engine {
 

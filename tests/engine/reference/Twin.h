@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ inline std::string Name(const Shape& s) {
                        std::to_string(int{s.rule});
     if (s.rule == Engine::wrRenju) name += s.computerIsBlack ? "_computer_black" : "_human_black";
     return name;
+}
+
+// Test names and failure messages show the shape, not its bytes.
+inline void PrintTo(const Shape& s, std::ostream* os) {
+    *os << Name(s);
 }
 
 template <class TGeometry>
