@@ -170,8 +170,7 @@ int TRenjuBoard::ThreeCompletions(TLine line, int (&offsets)[6]) {
 // a three needs two more black stones within three cells, a four three within four, two fours
 // in one line four within four, an overline five within five. White stones and the edge end
 // the count, since no row passes them.
-unsigned TRenjuBoard::BusyDirections(int at) const {
-    // From the bit rows: the black stones up to the first white stone or wall on each side.
+void TRenjuBoard::LineMasks(int at, std::uint32_t (&stones)[4], std::uint32_t (&stops)[4]) const {
     const int x = at % kStride, y = at / kStride;
     const std::size_t lines[4] = {static_cast<std::size_t>(y), static_cast<std::size_t>(x),
                                   static_cast<std::size_t>(x - y + kStride),
@@ -181,12 +180,19 @@ unsigned TRenjuBoard::BusyDirections(int at) const {
     const std::array<std::uint32_t, 2 * kStride>* stop[4] = {&stopRows_, &stopColumns_,
                                                              &stopDiagonals_, &stopAntidiagonals_};
     const int along[4] = {x, y, x, x};
+    for (int d = 0; d < 4; ++d) {
+        stones[d] = ((*black[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu & ~0x20u;
+        stops[d] = ((*stop[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu;
+    }
+}
+
+unsigned TRenjuBoard::BusyDirections(const std::uint32_t (&stoneMasks)[4],
+                                     const std::uint32_t (&stopMasks)[4]) {
+    // The black stones up to the first white stone or wall on each side.
     int busy = 0;
     unsigned mask = 0;
     for (int d = 0; d < 4; ++d) {
-        // Eleven cells centred on `at`, as bits 0-10.
-        const std::uint32_t stones = ((*black[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu;
-        const std::uint32_t stops = ((*stop[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu;
+        const std::uint32_t stones = stoneMasks[d], stops = stopMasks[d];
         // Cells open on each side: up to the nearest stop, at most five.
         const int right = std::countr_zero((stops >> 6) | 0x20u);
         const std::uint32_t left = stops & 0x1Fu;
@@ -199,72 +205,129 @@ unsigned TRenjuBoard::BusyDirections(int at) const {
     return busy >= 2 || (mask & 0x10) != 0 ? mask : 0;
 }
 
+namespace {
+
+// What a black stone makes in one direction, by the other ten cells of its line (five each way):
+// bits 0-1 its row (kFive, kOverline or 0), bits 2-3 how many fours, bits 4-9 the cells that
+// would make a straight four of a three (offsets -1, -2, -3, +1, +2, +3 from the stone).
+constexpr std::uint16_t kFive = 1, kOverline = 2;
+
+// The ten cells as a base-3 number, digit i for the i-th cell from the left (the stone's own cell
+// left out): 1 black, 2 white or wall. kTernary[m] is the number with a 1 where m has its bits.
+constexpr std::array<std::uint16_t, 1024> kTernary = [] {
+    std::array<std::uint16_t, 1024> t{};
+    for (int m = 0; m < 1024; ++m) {
+        int value = 0;
+        for (int i = 0, power = 1; i < 10; ++i, power *= 3)
+            if ((m >> i) & 1) value += power;
+        t[static_cast<std::size_t>(m)] = static_cast<std::uint16_t>(value);
+    }
+    return t;
+}();
+
+// Ten of a line's eleven bits, the centre left out.
+inline std::uint32_t Ten(std::uint32_t eleven) {
+    return (eleven & 0x1Fu) | ((eleven >> 6) << 5);
+}
+
+}  // namespace
+
+const std::array<std::uint16_t, TRenjuBoard::kLinePatterns>& TRenjuBoard::LineVerdicts() {
+    static const std::array<std::uint16_t, kLinePatterns> verdicts = [] {
+        std::array<std::uint16_t, kLinePatterns> v{};
+        for (int index = 0; index < kLinePatterns; ++index) {
+            TLine line;
+            for (int i = 0, rest = index; i < kLineCells; ++i) {
+                if (i == kCentre) {
+                    line[static_cast<std::size_t>(i)] = kBlack;
+                    continue;
+                }
+                const int digit = rest % 3;
+                rest /= 3;
+                line[static_cast<std::size_t>(i)] = digit == 0   ? kEmpty
+                                                    : digit == 1 ? kBlack
+                                                                 : kWall;
+            }
+            int low, high;
+            RowAt(line, kCentre, low, high);
+            const int row = high - low + 1;
+            std::uint16_t verdict = row == 5 ? kFive : row > 5 ? kOverline : 0;
+            verdict = static_cast<std::uint16_t>(verdict | Fours(line) << 2);
+            int offsets[6];
+            const int count = ThreeCompletions(line, offsets);
+            for (int i = 0; i < count; ++i) {
+                const int o = offsets[i];
+                verdict =
+                    static_cast<std::uint16_t>(verdict | 1u << (4 + (o < 0 ? -o - 1 : o + 2)));
+            }
+            v[static_cast<std::size_t>(index)] = verdict;
+        }
+        return v;
+    }();
+    return verdicts;
+}
+
 TForbidden TRenjuBoard::ForbiddenAt(int at) {
     const std::uint64_t key = (hash_ ^ CellKey(at)) | 1;  // never 0, the mark of no verdict
     if (verdicts_) {
         const Verdict& kept = (*verdicts_)[key % kVerdicts];
         if (kept.key == key) return kept.kind;
     }
+    std::uint32_t stones[4], stops[4];
+    LineMasks(at, stones, stops);
     // Only directions with two more black stones near the cell can hold its threes and fours.
-    const unsigned busy = BusyDirections(at);
-    if (busy == 0) return TForbidden::fbNone;
-    grid_[at] = kBlack;
-    hash_ ^= StoneKey(at, kBlack);
-    FlipBlack(at);
-    TForbidden result = TForbidden::fbNone;
-    TLine lines[4];
+    if (BusyDirections(stones, stops) == 0) return TForbidden::fbNone;
+    const std::array<std::uint16_t, kLinePatterns>& table = LineVerdicts();
+    std::uint16_t line[4];
     bool overline = false;
+    int fours = 0;
     for (int d = 0; d < 4; ++d) {
-        lines[d] = LineThrough(at, kSteps<kStride>[d]);
-        int low, high;
-        RowAt(lines[d], kCentre, low, high);
-        if (high - low + 1 == 5) {
-            grid_[at] = kEmpty;
-            hash_ ^= StoneKey(at, kBlack);
-            FlipBlack(at);
+        line[d] = table[kTernary[Ten(stones[d])] + 2u * kTernary[Ten(stops[d])]];
+        if ((line[d] & 3u) == kFive) {
             Keep(key, TForbidden::fbNone);
             return TForbidden::fbNone;  // the five wins, whatever else the stone makes
         }
-        overline = overline || high - low + 1 > 5;
+        overline = overline || (line[d] & 3u) == kOverline;
+        fours += (line[d] >> 2) & 3u;
     }
+    TForbidden result = TForbidden::fbNone;
     if (overline) {
         result = TForbidden::fbOverline;
+    } else if (fours >= 2) {
+        result = TForbidden::fbDoubleFour;
     } else {
-        int fours = 0;
-        bool noFour[4] = {};
-        for (int d = 0; d < 4 && fours < 2; ++d) {
-            if ((busy & (1u << d)) == 0) continue;
-            const int n = Fours(lines[d]);
-            fours += n;
-            noFour[d] = n == 0;
+        // A direction with a four holds no three; the recursive test only where two directions
+        // hold the shape of a three at all.
+        unsigned completions[4];
+        int shapes = 0;
+        for (int d = 0; d < 4; ++d) {
+            completions[d] = ((line[d] >> 2) & 3u) != 0 ? 0 : (line[d] >> 4) & 0x3Fu;
+            shapes += completions[d] != 0;
         }
-        if (fours >= 2) {
-            result = TForbidden::fbDoubleFour;
-        } else {
-            // The recursive test only where two directions hold the shape of a three at all.
-            int completions[4][6];
-            int count[4] = {};
-            int shapes = 0;
-            for (int d = 0; d < 4; ++d) {
-                if (noFour[d]) count[d] = ThreeCompletions(lines[d], completions[d]);
-                shapes += count[d] > 0;
-            }
+        if (shapes >= 2) {
+            grid_[at] = kBlack;
+            hash_ ^= StoneKey(at, kBlack);
+            FlipBlack(at);
             int threes = 0;
             for (int d = 0; d < 4 && shapes >= 2 && threes < 2; ++d) {
+                if (completions[d] == 0) continue;
                 bool real = false;
-                for (int i = 0; i < count[d] && !real; ++i)
-                    real = ForbiddenAt(at + completions[d][i] * kSteps<kStride>[d]) ==
-                           TForbidden::fbNone;
+                for (int bit = 0; bit < 6 && !real; ++bit) {
+                    if ((completions[d] >> bit & 1u) == 0) continue;
+                    // The bits of the last direction run against its step (x falls as y rises).
+                    const int offset = (bit < 3 ? -(bit + 1) : bit - 2) * (d == 3 ? -1 : 1);
+                    real = ForbiddenAt(at + offset * kSteps<kStride>[d]) == TForbidden::fbNone;
+                }
                 threes += real;
                 // A direction without a real three leaves one fewer to find.
-                if (count[d] > 0 && !real) --shapes;
+                if (!real) --shapes;
             }
+            grid_[at] = kEmpty;
+            hash_ ^= StoneKey(at, kBlack);
+            FlipBlack(at);
             if (threes >= 2) result = TForbidden::fbDoubleThree;
         }
     }
-    grid_[at] = kEmpty;
-    hash_ ^= StoneKey(at, kBlack);
-    FlipBlack(at);
     Keep(key, result);
     return result;
 }

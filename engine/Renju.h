@@ -90,10 +90,18 @@ class TRenjuBoard {
     static int Fours(TLine line);
     static int ThreeCompletions(TLine line, int (&offsets)[6]);
     TForbidden ForbiddenAt(int at);
-    // Bit d set for each direction with two or more black stones within four cells of `at`
-    // (bit 4 for one that may hold an overline or two fours), or 0 when no forbidden shape can
-    // pass through `at`.
-    unsigned BusyDirections(int at) const;
+    // The black stones and the stops (white stones, walls) on the eleven cells of each
+    // direction's line centred on the empty `at`, as bits 0-10.
+    void LineMasks(int at, std::uint32_t (&stones)[4], std::uint32_t (&stops)[4]) const;
+    // Bit d set for each direction with two or more black stones within four cells of the
+    // centre before a stop (bit 4 for one that may hold an overline or two fours), or 0 when no
+    // forbidden shape can pass through it.
+    static unsigned BusyDirections(const std::uint32_t (&stones)[4],
+                                   const std::uint32_t (&stops)[4]);
+    // What a black stone makes in one direction, for every pattern of the other ten cells of
+    // its line, made at the first call.
+    static constexpr int kLinePatterns = 59049;  // 3^10
+    static const std::array<std::uint16_t, kLinePatterns>& LineVerdicts();
 
     static std::uint64_t StoneKey(int at, std::uint8_t stone);
     static std::uint64_t CellKey(int at);

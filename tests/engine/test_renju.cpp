@@ -81,6 +81,41 @@ const Diagram kDiagrams[] = {
          "............",
          "............",
      }},
+    // The same on a diagonal that rises to the right: F6 (x 5, y 5) makes the row three
+    // D6-E6-F6 and the diagonal three F6-G5-H4, which white's J2 leaves only E7 to become a
+    // straight four; E7 would then be a double four with B7-C7-D7, so F6 is legal. Without B7,
+    // E7 is a four and a three, allowed, the diagonal three is real and F6 a double three; so
+    // is E7 itself, with the row C7-D7-E7 and the split diagonal E7-.-G5-H4.
+    {"a false three on the rising diagonal",
+     {
+         "............",
+         ".........O..",
+         "............",
+         ".......X....",
+         "......X.....",
+         "...XX.......",
+         ".XXX........",
+         "............",
+         "............",
+         "............",
+         "............",
+         "............",
+     }},
+    {"the same three made real",
+     {
+         "............",
+         ".........O..",
+         "............",
+         ".......X....",
+         "......X.....",
+         "...XX3......",
+         "..XX3.......",
+         "............",
+         "............",
+         "............",
+         "............",
+         "............",
+     }},
     // X.XXX.X through its middle and XXX.X.XXX through its gap: two fours in one line. Next to
     // them a straight four is one four, and a four that only leads to six is none.
     {"two fours in one line",
