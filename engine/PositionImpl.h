@@ -343,6 +343,8 @@ bool TPosition<G, R>::ResetBoard() {
     consistent_ = true;
     board_.fill(kEmptyCell);
     if constexpr (kRenju) {
+        // The detector's tables now rather than in the first search, which the brain times.
+        Renju::TRenjuBoard::Prepare();
         renju_.Clear();
         renju_.KeepVerdicts();
     }

@@ -60,6 +60,10 @@ class TRenjuBoard {
         grid_[at] = stone;
     }
 
+    // Makes the tables that every test reads, which takes a few milliseconds once per process;
+    // the first test does it otherwise.
+    static void Prepare() { LineVerdicts(); }
+
     // Keeps the verdicts of full tests, by position and cell, so that a position met again (in
     // a search, where the same cells are asked about over and over) costs a look-up. Copies
     // share the table: a verdict depends on nothing but the position and the cell. Positions
