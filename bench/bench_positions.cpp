@@ -113,6 +113,8 @@ template <Engine::TWinRule kRule>
 Timing TimeShape(int width, int height, int runs, bool literalToo) {
     if (width == 16 && height == 16)
         return TimeMoves<Engine::TSquare16, kRule>(width, height, runs, literalToo);
+    if (width * height <= Engine::TSmallBoard::kMaxCells)
+        return TimeMoves<Engine::TSmallBoard, kRule>(width, height, runs, literalToo);
     return TimeMoves<Engine::TAnyBoard, kRule>(width, height, runs, literalToo);
 }
 

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-using Engine::TAnyBoard;
+using TBoard = Engine::TSmallBoard;  // as the brain plays 15 x 15
 using Engine::TSide;
 
 struct Stone {
@@ -29,10 +31,9 @@ const std::vector<std::vector<Stone>>& RenjuGames() {
     static const std::vector<std::vector<Stone>> games = [] {
         std::vector<std::vector<Stone>> positions;
         for (int first : {7 * kSide + 7, 6 * kSide + 7, 7 * kSide + 8, 6 * kSide + 6}) {
-            Engine::TPosition<TAnyBoard, Engine::wrRenju> p(TAnyBoard(kSide, kSide),
-                                                            TSide::sdComputer);
+            Engine::TPosition<TBoard, Engine::wrRenju> p(TBoard(kSide, kSide), TSide::sdComputer);
             std::vector<Stone> moves = {{first, TSide::sdComputer}};
-            p.PlaceStone(static_cast<std::uint16_t>(first), TSide::sdComputer);
+            p.PlaceStone(static_cast<std::uint8_t>(first), TSide::sdComputer);
             TSide side = TSide::sdHuman;
             while (moves.size() < 48 && p.GameState() == Engine::kGameGoesOn) {
                 const auto move = p.SearchMove(2, side);
@@ -69,42 +70,58 @@ const std::vector<std::vector<Stone>>& MiddleGames() {
     return games;
 }
 
-// Arguments: the rule (1 or 4), whether the computer is black, the positions (0 renju games, 1
-// middle games). Under exactly five the second argument changes nothing.
+// One skill-5 move from a freshly made position, so that nothing learnt on an earlier move
+// helps; microseconds.
 template <Engine::TWinRule kRule>
-void Move(benchmark::State& state) {
-    const TSide black = state.range(0) != 0 ? TSide::sdComputer : TSide::sdHuman;
-    const auto& positions = state.range(1) == 0 ? RenjuGames() : MiddleGames();
-    using TPosition = Engine::TPosition<TAnyBoard, kRule>;
-    std::size_t next = 0;
-    for (auto _ : state) {
-        // A new position each time, so that nothing learnt on an earlier move helps.
-        state.PauseTiming();
-        auto p = std::make_unique<TPosition>(TAnyBoard(kSide, kSide), black);
-        for (const Stone& s : positions[next]) {
-            // Under renju the human as black means the game's colours swap.
-            const TSide side = state.range(0) != 0 ? s.side : Engine::OtherSide(s.side);
-            p->PlaceStone(static_cast<std::uint16_t>(s.cell), side);
-        }
-        next = (next + 1) % positions.size();
-        state.ResumeTiming();
-        if (p->GameState() == Engine::kGameGoesOn) benchmark::DoNotOptimize(p->ComputerMove(5));
-    }
+double TimeMove(const std::vector<Stone>& stones, TSide black) {
+    using TPosition = Engine::TPosition<TBoard, kRule>;
+    auto p = std::make_unique<TPosition>(TBoard(kSide, kSide), black);
+    // Under renju the person as black means the game's colours swap.
+    for (const Stone& s : stones)
+        p->PlaceStone(static_cast<std::uint8_t>(s.cell),
+                      black == TSide::sdComputer ? s.side : Engine::OtherSide(s.side));
+    if (p->GameState() != Engine::kGameGoesOn) return 0;
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(p->ComputerMove(5));
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
-void BM_ExactlyFiveMove(benchmark::State& state) {
-    Move<Engine::wrExactlyFive>(state);
+// Arguments: whether the computer is black, the positions (0 renju games, 1 middle games). Each
+// position is timed under both rules in turn, many times, so that the load of a shared machine
+// falls on both alike; the counters are the medians over the positions of each rule's median
+// move and of their ratio.
+void BM_RenjuBesideExactlyFive(benchmark::State& state) {
+    const TSide black = state.range(0) != 0 ? TSide::sdComputer : TSide::sdHuman;
+    const auto& positions = state.range(1) == 0 ? RenjuGames() : MiddleGames();
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    std::vector<double> exact, renju, ratio;
+    for (auto _ : state) {
+        exact.clear(), renju.clear(), ratio.clear();
+        for (const auto& stones : positions) {
+            std::vector<double> e, r;
+            for (int run = 0; run < 9; ++run) {
+                e.push_back(TimeMove<Engine::wrExactlyFive>(stones, black));
+                r.push_back(TimeMove<Engine::wrRenju>(stones, black));
+            }
+            if (median(e) <= 0) continue;
+            exact.push_back(median(e));
+            renju.push_back(median(r));
+            ratio.push_back(median(r) / median(e));
+        }
+    }
+    state.counters["exactly_five_us"] = median(exact);
+    state.counters["renju_us"] = median(renju);
+    state.counters["renju_per_exactly_five"] = median(ratio);
+    state.counters["worst_ratio"] = *std::max_element(ratio.begin(), ratio.end());
 }
-void BM_RenjuMove(benchmark::State& state) {
-    Move<Engine::wrRenju>(state);
-}
-BENCHMARK(BM_ExactlyFiveMove)
+BENCHMARK(BM_RenjuBesideExactlyFive)
     ->ArgNames({"black", "games"})
     ->ArgsProduct({{1, 0}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RenjuMove)
-    ->ArgNames({"black", "games"})
-    ->ArgsProduct({{1, 0}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

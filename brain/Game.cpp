@@ -76,8 +76,10 @@ bool Game::HasLegalCell(bool own) const {
 }
 
 std::unique_ptr<Game> MakeGame(int width, int height, Engine::TWinRule rule, bool ownIsBlack) {
-    // The window's board keeps its sizes known to the compiler.
+    // The window's board keeps its sizes known to the compiler; cells are bytes where they fit.
     if (width == 16 && height == 16) return Make(Engine::TSquare16{}, rule, ownIsBlack);
+    if (width * height <= Engine::TSmallBoard::kMaxCells)
+        return Make(Engine::TSmallBoard(width, height), rule, ownIsBlack);
     return Make(Engine::TAnyBoard(width, height), rule, ownIsBlack);
 }
 

@@ -14,6 +14,9 @@ std::int32_t LargestAnswerDiscountedAtMost(std::int64_t Limit, std::int64_t Fact
 
 // The window's 16 x 16 position of five or more is made in Engine.cpp.
 template class TPosition<TSquare16, wrExactlyFive>;
+template class TPosition<TSmallBoard, wrFiveOrMore>;
+template class TPosition<TSmallBoard, wrExactlyFive>;
+template class TPosition<TSmallBoard, wrRenju>;
 template class TPosition<TAnyBoard, wrFiveOrMore>;
 template class TPosition<TAnyBoard, wrExactlyFive>;
 template class TPosition<TSquare16, wrRenju>;

@@ -26,20 +26,35 @@ struct TSquare16 {
     static constexpr int Height() { return 16; }
 };
 
-// Any board of kMinBoardSide to kMaxBoardSide cells a side, chosen when the position is made.
-class TAnyBoard {
+// The most lines of any board of at most `cells` cells.
+constexpr int MostLinesWithin(int cells) {
+    int most = 0;
+    for (int w = kMinBoardSide; w <= kMaxBoardSide; ++w)
+        for (int h = kMinBoardSide; h <= kMaxBoardSide; ++h)
+            if (w * h <= cells && LineCountOf(w, h) > most) most = LineCountOf(w, h);
+    return most;
+}
+
+// A board of kMinBoardSide to kMaxBoardSide cells a side and at most kCells cells, chosen when
+// the position is made; cells are numbered in TCell.
+template <typename TCell, int kCells>
+class TBoardOf {
   public:
-    using TIndex = std::uint16_t;
-    static constexpr int kMaxCells = kMaxBoardSide * kMaxBoardSide;
-    static constexpr int kMaxLines = LineCountOf(kMaxBoardSide, kMaxBoardSide);
-    // Precondition: both sides in kMinBoardSide-kMaxBoardSide.
-    TAnyBoard(int width, int height) : width_(width), height_(height) {}
+    using TIndex = TCell;
+    static constexpr int kMaxCells = kCells;
+    static constexpr int kMaxLines = MostLinesWithin(kCells);
+    // Precondition: both sides in kMinBoardSide-kMaxBoardSide, at most kCells cells.
+    TBoardOf(int width, int height) : width_(width), height_(height) {}
     int Width() const { return width_; }
     int Height() const { return height_; }
 
   private:
     int width_, height_;
 };
+
+// Boards whose cells fit in a byte (15 x 15, 7 x 19 ...), and every other board.
+using TSmallBoard = TBoardOf<std::uint8_t, 256>;
+using TAnyBoard = TBoardOf<std::uint16_t, kMaxBoardSide * kMaxBoardSide>;
 
 // Under wrExactlyFive a line whose stones meet a stone of the same side just past one of its
 // ends can only ever be part of a longer row: it adds nothing to a cell's value and, full, wins
@@ -207,6 +222,9 @@ class TPosition {
 
 extern template class TPosition<TSquare16, wrFiveOrMore>;
 extern template class TPosition<TSquare16, wrExactlyFive>;
+extern template class TPosition<TSmallBoard, wrFiveOrMore>;
+extern template class TPosition<TSmallBoard, wrExactlyFive>;
+extern template class TPosition<TSmallBoard, wrRenju>;
 extern template class TPosition<TAnyBoard, wrFiveOrMore>;
 extern template class TPosition<TAnyBoard, wrExactlyFive>;
 extern template class TPosition<TAnyBoard, wrRenju>;

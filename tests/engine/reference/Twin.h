@@ -12,6 +12,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "BoardEngine.h"
@@ -51,6 +52,26 @@ TGeometry MakeGeometry(int width, int height) {
     } else {
         return TGeometry(width, height);
     }
+}
+
+// Calls f(geometry, rule) with a default geometry value of the type the brain uses for the
+// shape (its size is not in it) and the rule as a std::integral_constant.
+template <class F>
+void ForGeometryOf(const Shape& s, F f) {
+    auto withRule = [&](auto geometry) {
+        if (s.rule == Engine::wrFiveOrMore)
+            f(geometry, std::integral_constant<Engine::TWinRule, Engine::wrFiveOrMore>{});
+        else if (s.rule == Engine::wrExactlyFive)
+            f(geometry, std::integral_constant<Engine::TWinRule, Engine::wrExactlyFive>{});
+        else
+            f(geometry, std::integral_constant<Engine::TWinRule, Engine::wrRenju>{});
+    };
+    if (s.width == 16 && s.height == 16)
+        withRule(Engine::TSquare16{});
+    else if (s.width * s.height <= Engine::TSmallBoard::kMaxCells)
+        withRule(Engine::TSmallBoard(s.width, s.height));
+    else
+        withRule(Engine::TAnyBoard(s.width, s.height));
 }
 
 template <class TGeometry, Engine::TWinRule kRule>
@@ -305,25 +326,10 @@ void Differential(int width, int height, int kScale, bool computerIsBlack = true
 // The comparison on one shape; `kScale` (1 and up) multiplies the number of positions and games,
 // and from 2 on searches at depth 5 on more positions.
 inline void Differential(const Shape& s, int kScale) {
-    using Engine::TAnyBoard;
-    using Engine::TSquare16;
-    const bool square16 = s.width == 16 && s.height == 16;
-    if (s.rule == Engine::wrFiveOrMore) {
-        if (square16)
-            Differential<TSquare16, Engine::wrFiveOrMore>(s.width, s.height, kScale);
-        else
-            Differential<TAnyBoard, Engine::wrFiveOrMore>(s.width, s.height, kScale);
-    } else if (s.rule == Engine::wrExactlyFive) {
-        if (square16)
-            Differential<TSquare16, Engine::wrExactlyFive>(s.width, s.height, kScale);
-        else
-            Differential<TAnyBoard, Engine::wrExactlyFive>(s.width, s.height, kScale);
-    } else {
-        if (square16)
-            Differential<TSquare16, Engine::wrRenju>(s.width, s.height, kScale, s.computerIsBlack);
-        else
-            Differential<TAnyBoard, Engine::wrRenju>(s.width, s.height, kScale, s.computerIsBlack);
-    }
+    ForGeometryOf(s, [&](auto geometry, auto rule) {
+        Differential<decltype(geometry), decltype(rule)::value>(s.width, s.height, kScale,
+                                                                s.computerIsBlack);
+    });
 }
 
 // The shapes the brain meets most and the extremes.
