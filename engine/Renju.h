@@ -39,8 +39,8 @@ struct TBoardView {
     std::uint8_t black;
 };
 
-// A position of its own for repeated tests: kept up to date stone by stone, it costs one byte
-// per stone and nothing at all for cells far from black stones.
+// A position of its own for repeated tests: kept up to date stone by stone (a few bit
+// operations each), it answers for a cell far from black stones at the cost of a few look-ups.
 class TRenjuBoard {
   public:
     enum TStone : std::uint8_t { kEmpty = 0, kBlack = 1, kWhite = 2 };

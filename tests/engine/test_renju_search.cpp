@@ -14,6 +14,14 @@ namespace {
 
 using Engine::TSide;
 
+// The sanitizer build checks every position after every stone and runs the literal engine
+// unoptimised: it compares fewer positions.
+#ifdef NDEBUG
+constexpr int kScale = 3;
+#else
+constexpr int kScale = 1;
+#endif
+
 template <class TGeometry, typename TCell>
 struct Pair {
     Engine::TPosition<TGeometry, Engine::wrRenju> fast;
@@ -125,28 +133,30 @@ void Compare(TGeometry geometry, int width, int height, std::uint32_t seed, int 
 
 TEST(RenjuSearch, SameAsTheLiteralEngineOnCrowdedPositions) {
     int forbidden = 0;
-    Compare<Engine::TAnyBoard, std::uint8_t>(Engine::TAnyBoard(15, 15), 15, 15, 1, 60, 3,
+    Compare<Engine::TSmallBoard, std::uint8_t>(Engine::TSmallBoard(15, 15), 15, 15, 1, 20 * kScale,
+                                               3, forbidden);
+    Compare<Engine::TSquare16, std::uint8_t>(Engine::TSquare16{}, 16, 16, 2, 10 * kScale, 3,
                                              forbidden);
-    Compare<Engine::TSquare16, std::uint8_t>(Engine::TSquare16{}, 16, 16, 2, 30, 3, forbidden);
-    Compare<Engine::TAnyBoard, std::uint16_t>(Engine::TAnyBoard(20, 20), 20, 20, 3, 10, 2,
+    Compare<Engine::TAnyBoard, std::uint16_t>(Engine::TAnyBoard(20, 20), 20, 20, 3, 4 * kScale, 2,
                                               forbidden);
-    Compare<Engine::TAnyBoard, std::uint8_t>(Engine::TAnyBoard(7, 19), 7, 19, 4, 20, 3, forbidden);
+    Compare<Engine::TAnyBoard, std::uint8_t>(Engine::TAnyBoard(7, 19), 7, 19, 4, 7 * kScale, 3,
+                                             forbidden);
     // The positions do put forbidden points on the board.
-    EXPECT_GT(forbidden, 100);
+    EXPECT_GT(forbidden, 30 * kScale);
 }
 
 TEST(RenjuSearch, SameAsTheLiteralEngineAtSkillFive) {
     int forbidden = 0;
-    Compare<Engine::TAnyBoard, std::uint8_t>(Engine::TAnyBoard(15, 15), 15, 15, 11, 4, 5,
-                                             forbidden);
+    Compare<Engine::TSmallBoard, std::uint8_t>(Engine::TSmallBoard(15, 15), 15, 15, 11, kScale + 1,
+                                               5, forbidden);
 }
 
 TEST(RenjuSearch, GamesPlayedOutByBothEngines) {
     // Whole games at depth 2 on 15 x 15, each engine choosing for either side as the brain would:
     // every move the same, and black's never forbidden.
     for (bool computerIsBlack : {true, false}) {
-        Pair<Engine::TAnyBoard, std::uint8_t> pair(Engine::TAnyBoard(15, 15), 15, 15,
-                                                   computerIsBlack);
+        Pair<Engine::TSmallBoard, std::uint8_t> pair(Engine::TSmallBoard(15, 15), 15, 15,
+                                                     computerIsBlack);
         bool computer = computerIsBlack;  // black moves first
         int moves = 0;
         int forbidden = 0;
