@@ -61,10 +61,11 @@ fuzz: deps
 test-reproducible: deps
 	JOBS=$(JOBS) tests/reproducible.sh
 
-# Longer: a few hundred games between brains at every skill, on 15, 16 and 20 under both rules.
+# Longer: a few hundred games between brains at every skill, on 15, 16 and 20 under the three
+# rules, black's moves under renju checked by the engine's own detector.
 test-tournament: deps build
 	python3 tests/brain/manager.py --brain build/brain/pbrain-pentix --games 300 \
-	  --skills 1,2,3,4,5 --seed 7
+	  --skills 1,2,3,4,5 --seed 7 --rules 0,1,4 --renju-probe build/tests/brain/renju_probe
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

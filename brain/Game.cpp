@@ -10,13 +10,18 @@ class PositionGame final : public Game {
     using TPosition = Engine::TPosition<TGeometry, kRule>;
     using TIndex = typename TPosition::TIndex;
 
-    explicit PositionGame(TGeometry geometry) : position_(geometry) {}
+    PositionGame(TGeometry geometry, bool ownIsBlack)
+        : position_(geometry, Engine::SideOf(ownIsBlack)) {}
 
     bool Consistent() const { return position_.Consistent(); }
     int Width() const override { return position_.Width(); }
     int Height() const override { return position_.Height(); }
     Engine::TWinRule Rule() const override { return kRule; }
+    bool OwnIsBlack() const override { return position_.Black() == Engine::TSide::sdComputer; }
     Engine::TCellCode At(int cell) const override { return position_.Board()[Index(cell)]; }
+    bool Legal(int cell, bool own) const override {
+        return position_.IsLegalCell(cell, Engine::SideOf(own));
+    }
     void Place(int cell, bool own) override {
         position_.PlaceStone(Index(cell), Engine::SideOf(own));
     }
@@ -38,16 +43,22 @@ class PositionGame final : public Game {
 };
 
 template <class TGeometry, Engine::TWinRule kRule>
-std::unique_ptr<Game> Make(TGeometry geometry) {
-    auto game = std::make_unique<PositionGame<TGeometry, kRule>>(geometry);
+std::unique_ptr<Game> Make(TGeometry geometry, bool ownIsBlack) {
+    auto game = std::make_unique<PositionGame<TGeometry, kRule>>(geometry, ownIsBlack);
     if (!game->Consistent()) return nullptr;
     return game;
 }
 
 template <class TGeometry>
-std::unique_ptr<Game> Make(TGeometry geometry, Engine::TWinRule rule) {
-    return rule == Engine::wrExactlyFive ? Make<TGeometry, Engine::wrExactlyFive>(geometry)
-                                         : Make<TGeometry, Engine::wrFiveOrMore>(geometry);
+std::unique_ptr<Game> Make(TGeometry geometry, Engine::TWinRule rule, bool ownIsBlack) {
+    switch (rule) {
+        case Engine::wrExactlyFive:
+            return Make<TGeometry, Engine::wrExactlyFive>(geometry, ownIsBlack);
+        case Engine::wrRenju:
+            return Make<TGeometry, Engine::wrRenju>(geometry, ownIsBlack);
+        default:
+            return Make<TGeometry, Engine::wrFiveOrMore>(geometry, ownIsBlack);
+    }
 }
 
 }  // namespace
@@ -58,12 +69,18 @@ bool Game::HasEmptyCell() const {
     return false;
 }
 
-std::unique_ptr<Game> MakeGame(int width, int height, Engine::TWinRule rule) {
+bool Game::HasLegalCell(bool own) const {
+    for (int cell = 0; cell < CellCount(); ++cell)
+        if (Legal(cell, own)) return true;
+    return false;
+}
+
+std::unique_ptr<Game> MakeGame(int width, int height, Engine::TWinRule rule, bool ownIsBlack) {
     // The window's board keeps its sizes known to the compiler; cells are bytes where they fit.
-    if (width == 16 && height == 16) return Make(Engine::TSquare16{}, rule);
+    if (width == 16 && height == 16) return Make(Engine::TSquare16{}, rule, ownIsBlack);
     if (width * height <= Engine::TSmallBoard::kMaxCells)
-        return Make(Engine::TSmallBoard(width, height), rule);
-    return Make(Engine::TAnyBoard(width, height), rule);
+        return Make(Engine::TSmallBoard(width, height), rule, ownIsBlack);
+    return Make(Engine::TAnyBoard(width, height), rule, ownIsBlack);
 }
 
 }  // namespace Brain

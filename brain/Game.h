@@ -19,8 +19,13 @@ class Game {
     virtual int Height() const = 0;
     int CellCount() const { return Width() * Height(); }
     virtual Engine::TWinRule Rule() const = 0;
+    // Under renju: whether the brain's stones are black's.
+    virtual bool OwnIsBlack() const = 0;
 
     virtual Engine::TCellCode At(int cell) const = 0;
+    // Whether that side may play the cell: it is empty, and under renju it is no forbidden
+    // point of black's when that side is black.
+    virtual bool Legal(int cell, bool own) const = 0;
     // Precondition: the cell is empty.
     virtual void Place(int cell, bool own) = 0;
     // Precondition: the cell holds a stone of that side.
@@ -33,15 +38,18 @@ class Game {
         int cell;
         std::int32_t score;
     };
-    // The engine's move for the brain at that depth (1-5), placed on the board. Precondition:
-    // State() is gsGoesOn.
+    // The engine's move for the brain at that depth (1-5), placed on the board. Preconditions:
+    // State() is gsGoesOn and the brain has a legal cell.
     virtual Reply Search(int depth) = 0;
 
     bool HasEmptyCell() const;
+    bool HasLegalCell(bool own) const;
 };
 
 // A new empty game, or nullptr when the engine could not build its line table (an internal
-// consistency error). Precondition: both sides within Engine::kMinBoardSide-kMaxBoardSide.
-std::unique_ptr<Game> MakeGame(int width, int height, Engine::TWinRule rule);
+// consistency error); `ownIsBlack` tells under renju whether the brain moved first.
+// Precondition: both sides within Engine::kMinBoardSide-kMaxBoardSide.
+std::unique_ptr<Game> MakeGame(int width, int height, Engine::TWinRule rule,
+                               bool ownIsBlack = false);
 
 }  // namespace Brain

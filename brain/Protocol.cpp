@@ -93,7 +93,7 @@ void Error(std::ostream& out, std::string_view reason) {
 }
 
 bool SupportedRule(long long rule) {
-    return rule == Engine::wrFiveOrMore || rule == Engine::wrExactlyFive;
+    return rule == Engine::wrFiveOrMore || rule == Engine::wrExactlyFive || rule == Engine::wrRenju;
 }
 
 // A side has won under the rule in play.
@@ -134,7 +134,8 @@ bool SetPosition(Session& session, int width, int height, const std::vector<Ston
                  std::ostream& out) {
     const auto rule = SupportedRule(session.rule) ? static_cast<Engine::TWinRule>(session.rule)
                                                   : Engine::wrFiveOrMore;
-    std::unique_ptr<Game> game = session.makeGame(width, height, rule);
+    std::unique_ptr<Game> game =
+        session.makeGame(width, height, rule, session.ownIsBlack.value_or(false));
     if (!game) {
         EngineFailure(session, out);
         return false;
@@ -146,16 +147,36 @@ bool SetPosition(Session& session, int width, int height, const std::vector<Ston
     return true;
 }
 
+// Whether the game must be made again to play under the session's rule and colours.
+bool Stale(const Session& session) {
+    const Game& game = *session.game;
+    return game.Rule() != session.rule ||
+           (game.Rule() == Engine::wrRenju && game.OwnIsBlack() != session.ownIsBlack);
+}
+
+// The first stone of a game, on the empty board, tells who is black. False, with the colours
+// as they were, on an engine failure (answered).
+bool FirstStone(Session& session, bool own, std::ostream& out) {
+    const std::optional<bool> black = session.ownIsBlack;
+    session.ownIsBlack = own;
+    if (!Stale(session) || SetPosition(session, session.width, session.height, {}, out))
+        return true;
+    session.ownIsBlack = black;
+    return false;
+}
+
 // Before a move: the rule must be one the brain plays, and the game is brought to it.
 bool ReadyToMove(Session& session, std::ostream& out) {
     if (!SupportedRule(session.rule)) {
         Error(out, "unsupported rule " + std::to_string(session.rule) +
-                       ": only 0 (five or more) and 1 (exactly five)");
+                       ": only 0 (five or more), 1 (exactly five) and 4 (renju)");
         return false;
     }
-    if (session.game->Rule() == session.rule) return true;
+    if (!Stale(session)) return true;
     return SetPosition(session, session.width, session.height, StonesOf(*session.game), out);
 }
+
+constexpr std::string_view kNoLegalMove = "no legal move: every empty cell is forbidden for black";
 
 std::int64_t Levels(int depth) {
     std::int64_t levels = 0, width = 1;
@@ -190,7 +211,7 @@ void Move(Session& session, std::ostream& out) {
         score = reply.score;
     } else {
         for (int c = 0; c < game.CellCount(); ++c) {
-            if (game.At(c) != Engine::kEmptyCell) continue;
+            if (!game.Legal(c, true)) continue;
             const std::int32_t value = game.Value(c, true);
             if (cell < 0 || value > score) cell = c, score = value;
         }
@@ -206,7 +227,12 @@ void Move(Session& session, std::ostream& out) {
 }
 
 bool NewGame(Session& session, int width, int height, std::ostream& out) {
-    if (!SetPosition(session, width, height, {}, out)) return false;
+    const std::optional<bool> black = session.ownIsBlack;
+    session.ownIsBlack.reset();
+    if (!SetPosition(session, width, height, {}, out)) {
+        session.ownIsBlack = black;
+        return false;
+    }
     session.started = true;
     return true;
 }
@@ -238,6 +264,7 @@ void HandleBegin(Session& session, std::string_view, std::ostream& out) {
     if (!session.started) return Error(out, "no board: send START first");
     if (!ReadyToMove(session, out)) return;
     if (!StonesOf(*session.game).empty()) return Error(out, "BEGIN needs an empty board");
+    if (!FirstStone(session, true, out)) return;
     Move(session, out);
 }
 
@@ -248,16 +275,24 @@ void HandleTurn(Session& session, std::string_view args, std::ostream& out) {
     const long long x = (*xy)[0], y = (*xy)[1];
     if (!OnBoard(session, x, y)) return Error(out, "coordinates off the board");
     if (!ReadyToMove(session, out)) return;
-    Game& game = *session.game;
-    if (!Playable(game)) return Error(out, "the game is over");
+    if (!Playable(*session.game)) return Error(out, "the game is over");
     const int cell = CellOf(session, x, y);
-    if (game.At(cell) != Engine::kEmptyCell) return Error(out, "cell is occupied");
-    game.Place(cell, false);
-    if (!Playable(game)) {
-        // A five, or the last empty cell: the brain has no move, and the stone is taken back so
-        // that an error leaves the position as it was.
-        game.Remove(cell, false);
-        return Error(out, "that move ends the game");
+    if (session.game->At(cell) != Engine::kEmptyCell) return Error(out, "cell is occupied");
+    const std::optional<bool> black = session.ownIsBlack;
+    if (StonesOf(*session.game).empty() && !FirstStone(session, false, out)) return;
+    Game& played = *session.game;
+    played.Place(cell, false);
+    // A five, or the last empty cell, or (black under renju) only forbidden cells: the brain
+    // has no move, and the stone is taken back so that an error leaves the position as it was.
+    std::string_view refusal;
+    if (!Playable(played))
+        refusal = "that move ends the game";
+    else if (!played.HasLegalCell(true))
+        refusal = kNoLegalMove;
+    if (!refusal.empty()) {
+        played.Remove(cell, false);
+        if (!black) session.ownIsBlack.reset();
+        return Error(out, refusal);
     }
     Move(session, out);
 }
@@ -272,6 +307,8 @@ void HandleTakeback(Session& session, std::string_view args, std::ostream& out) 
     const Engine::TCellCode code = session.game->At(cell);
     if (code == Engine::kEmptyCell) return Error(out, "no stone on that cell");
     session.game->Remove(cell, code == Engine::kComputerStone);
+    // Back to the empty board: the next first stone tells the colours again.
+    if (StonesOf(*session.game).empty()) session.ownIsBlack.reset();
     Answer(out, "OK");
 }
 
@@ -315,13 +352,26 @@ void FinishBoard(Session& session, std::ostream& out) {
         stones.push_back({cell, who == 1});
     }
 
-    // Try the new position; put the old one back if it cannot be played on.
+    // Try the new position; put the old one back if it cannot be played on. The block lists the
+    // stones in the order they were played, so its first stone is black's; with none the brain
+    // moves first.
     const std::vector<Stone> previous = StonesOf(*session.game);
-    if (!SetPosition(session, session.width, session.height, stones, out)) return;
-    if (!Playable(*session.game)) {
+    const std::optional<bool> previousBlack = session.ownIsBlack;
+    session.ownIsBlack = stones.empty() || stones.front().own;
+    if (!SetPosition(session, session.width, session.height, stones, out)) {
+        session.ownIsBlack = previousBlack;
+        return;
+    }
+    std::string_view refusal;
+    if (!Playable(*session.game))
+        refusal = "the game is over in that position";
+    else if (!session.game->HasLegalCell(true))
+        refusal = kNoLegalMove;
+    if (!refusal.empty()) {
         // The old position was built before, so building it again cannot fail.
+        session.ownIsBlack = previousBlack;
         SetPosition(session, session.width, session.height, previous, out);
-        return Error(out, "the game is over in that position");
+        return Error(out, refusal);
     }
     Move(session, out);
 }

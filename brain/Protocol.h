@@ -6,8 +6,11 @@
 // row, zero-based: cell = y * width + x.
 //
 // Boards are 5 to 22 cells a side (START n, RECTSTART w,h); the rules are five or more (INFO rule
-// 0, the default) and exactly five (INFO rule 1). While a cell is empty and neither side has
-// won, every request for a move gets a legal move, also when no line can be won any more.
+// 0, the default), exactly five (INFO rule 1) and renju (INFO rule 4: black, the side that moved
+// first, wins with exactly five only and never plays a forbidden point; white wins with five or
+// more). While a cell is empty and neither side has won, every request for a move gets a legal
+// move, also when no line can be won any more; the one exception is black under renju when
+// every empty cell is forbidden, which is answered with ERROR.
 //
 // Bad input is answered with "ERROR <reason>" and leaves the position as it was; an unknown
 // command is answered with "UNKNOWN <command>", and an unknown block (SWAP2BOARD ... DONE) once
@@ -16,6 +19,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,10 +60,15 @@ struct Session {
 
     bool started = false;  // a START or RECTSTART has been accepted
     int width = 0, height = 0;
-    long long rule = 0;  // as INFO rule gave it; only 0 and 1 are played
+    long long rule = 0;  // as INFO rule gave it; only 0, 1 and 4 are played
+    // Who moved first in this game, once a stone is on the board: the brain's first move on the
+    // empty board (BEGIN, or an empty BOARD), the opponent's first TURN, the first stone of a
+    // BOARD block. Forgotten when the board is emptied.
+    std::optional<bool> ownIsBlack;
     std::unique_ptr<Game> game;
     // Makes each new game; replaceable so that tests can meet an engine that fails.
-    std::unique_ptr<Game> (*makeGame)(int width, int height, Engine::TWinRule rule) = MakeGame;
+    std::unique_ptr<Game> (*makeGame)(int width, int height, Engine::TWinRule rule,
+                                      bool ownIsBlack) = MakeGame;
     // Where internal errors are reported: standard error when null. Never the protocol channel.
     std::ostream* log = nullptr;
 

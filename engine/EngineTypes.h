@@ -21,10 +21,13 @@ enum class TGameState : std::uint8_t {
     gsAllLinesDead = 255
 };
 
-// What counts as a win.
+// What counts as a win; the values are the protocol's rule numbers.
 enum TWinRule : std::uint8_t {
-    wrFiveOrMore = 0,  // five or more in a row
-    wrExactlyFive = 1  // exactly five; a row of six or more wins for nobody
+    wrFiveOrMore = 0,   // five or more in a row
+    wrExactlyFive = 1,  // exactly five; a row of six or more wins for nobody
+    // Renju: black, the side that moved first, wins with exactly five only and may not play its
+    // forbidden points (Renju.h); white wins with five or more and may play anywhere.
+    wrRenju = 4
 };
 
 inline constexpr TCellCode kEmptyCell = TCellCode::ccEmpty;

@@ -16,7 +16,10 @@ std::int32_t LargestAnswerDiscountedAtMost(std::int64_t Limit, std::int64_t Fact
 template class TPosition<TSquare16, wrExactlyFive>;
 template class TPosition<TSmallBoard, wrFiveOrMore>;
 template class TPosition<TSmallBoard, wrExactlyFive>;
+template class TPosition<TSmallBoard, wrRenju>;
 template class TPosition<TAnyBoard, wrFiveOrMore>;
 template class TPosition<TAnyBoard, wrExactlyFive>;
+template class TPosition<TSquare16, wrRenju>;
+template class TPosition<TAnyBoard, wrRenju>;
 
 }  // namespace Engine

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "EngineTypes.h"
+#include "Renju.h"
 
 namespace Engine {
 
@@ -58,8 +59,9 @@ using TAnyBoard = TBoardOf<std::uint16_t, kMaxBoardSide * kMaxBoardSide>;
 // Under wrExactlyFive a line whose stones meet a stone of the same side just past one of its
 // ends can only ever be part of a longer row: it adds nothing to a cell's value and, full, wins
 // nothing (a six is no win). The rule enters only through the kinds of lines (which side's
-// overlines count as nothing) and through the lines a cell borders at an end, so that a rule
-// that differs by side needs no other change to the search.
+// overlines count as nothing) and through the lines a cell borders at an end. Under wrRenju the
+// same holds for black's stones only, and black may not play its forbidden points: they are no
+// candidates when black moves, and none of black's best cells when white moves.
 template <class TGeometry, TWinRule kRule>
 class TPosition {
   public:
@@ -73,14 +75,16 @@ class TPosition {
     // Per cell the lines through it, ascending from the first slot, the remaining slots 0.
     using TCellLists = std::array<std::array<std::uint16_t, kCellLineSlots>, kMaxCells>;
 
-    // An empty board. Check Consistent() before use.
-    explicit TPosition(TGeometry geometry = {});
+    // An empty board. Check Consistent() before use. Under wrRenju `black` is the side that
+    // moved first; other rules ignore it.
+    explicit TPosition(TGeometry geometry = {}, TSide black = TSide::sdComputer);
 
     int Width() const { return geometry_.Width(); }
     int Height() const { return geometry_.Height(); }
     int CellCount() const { return Width() * Height(); }
     int LineCount() const { return LineCountOf(Width(), Height()); }
     static constexpr TWinRule Rule() { return kRule; }
+    TSide Black() const { return black_; }
 
     // The first CellCount() cells, lines and lists are the board's.
     constexpr const TBoardCells& Board() const { return board_; }
@@ -102,6 +106,9 @@ class TPosition {
     // Precondition: the cell holds a stone of exactly that side.
     void RemoveStone(TIndex cell, TSide side);
     bool IsEmptyCell(TIndex cell) const { return board_[cell] == kEmptyCell; }
+    // Whether the side may put a stone on the cell: it is empty and, for black under wrRenju, no
+    // forbidden point.
+    bool IsLegalCell(int cell, TSide side) const;
 
     // A side's winning row (the lowest-numbered line decides), else gsAllLinesDead when no line
     // can be won any more, even with empty cells left, else gsGoesOn.
@@ -118,9 +125,9 @@ class TPosition {
     TMove SearchMove(int depth, TSide side);
 
     // Searches at `depth` (>= 1) for the computer, places its stone and returns the cell played
-    // and the search's score. Should the search name an occupied cell (cell 0 when no trial
-    // beats kWorstScore), the first trial's cell in slot order is played. Precondition:
-    // GameState() is gsGoesOn.
+    // and the search's score. Should the search name a cell the computer may not play (cell 0
+    // when no trial beats kWorstScore), the first trial's cell in slot order is played.
+    // Preconditions: GameState() is gsGoesOn and the computer has a legal cell.
     TMove ComputerMove(int depth);
 
     // Recomputes line counters, kinds, kind totals and every cell's kinds and values from the
@@ -131,8 +138,10 @@ class TPosition {
     // The sides whose longer rows win nothing and whose lines past a stone of their own add
     // nothing (bit 0 the computer, bit 1 the person): both under the exact rule. Everything the
     // rule changes follows from these bits; kExact keeps the work for them out of the other rule.
+    // Under wrRenju only black's, known when the position is made: OverlineSides().
     static constexpr int kOverlineSides = kRule == wrExactlyFive ? 3 : 0;
-    static constexpr bool kExact = kOverlineSides != 0;
+    static constexpr bool kExact = kRule != wrFiveOrMore;
+    static constexpr bool kRenju = kRule == wrRenju;
     // Cells on the lines through a cell, and for the exact rule on the lines it borders.
     static constexpr int kMaxReach = 1 + (kExact ? 5 : 4) * 8;
     static constexpr int kMaxBorderLines = kExact ? 8 : 0;
@@ -146,6 +155,7 @@ class TPosition {
     int ScanCells() const { return (CellCount() + kBlock - 1) / kBlock * kBlock; }
     int KindOfLine(int line) const;
     int Beyond(int line) const;
+    int OverlineSides() const { return kRenju ? blackCode_ : kOverlineSides; }
     void CellAddKind(int cell, int kind);
     void CellRemoveKind(int cell, int kind);
     void RebuildCell(int cell);
@@ -155,8 +165,19 @@ class TPosition {
     void Place(int cell, TSide side);
     void Remove(int cell, TSide side);
     std::uint16_t LiteralEvaluate(int cell, TSide side) const;
-    // A hook for rules that forbid a side some cells; every cell is playable under these rules.
-    static constexpr bool MayPlay(int, int) { return true; }
+    // Under wrRenju: whether a black stone on the empty cell would be forbidden; `kinds` is the
+    // cell's row of line kinds, which rules most cells out before the detector is asked.
+    bool Forbidden(int cell, const std::uint8_t* kinds) const;
+    bool Forbidden(int cell) const { return Forbidden(cell, cellKindCount_[cell]); }
+    // Whether the kinds of a cell's lines alone show that black may play it.
+    bool SurelyLegalForBlack(const std::uint8_t* kinds) const;
+    // Whether black has a legal cell whatever single cell white takes.
+    bool BlackKeepsALegalCell() const;
+    // The highest value of black's legal cells in `value` (the empty cells but `skip`, whose
+    // rows of line kinds kindsOf(cell) gives), or kWorstScore when black has none: black's best
+    // answer at Depth 0.
+    template <typename KindsOf>
+    std::int32_t BestLegalBlackValue(const std::uint16_t* value, int skip, KindsOf kindsOf) const;
     void SelectCandidates(int side, Candidates& c) const;
     void PlaceTrial(int cell, int side, TrialUndo& u);
     void TakeBackTrial(const TrialUndo& u);
@@ -167,7 +188,12 @@ class TPosition {
     TMove Level(int depth, int side, std::int32_t low, std::int32_t high);
 
     TGeometry geometry_;
+    TSide black_;
+    int blackCode_;  // black's stone code
     bool consistent_ = true;
+    // Under wrRenju the stones as the forbidden-point detector reads them, kept with the board;
+    // its tests leave it as they found it.
+    mutable Renju::TRenjuBoard renju_;
     TBoardCells board_{};
     TLines lineTable_{};
     TCellLists cellLines_{};
@@ -198,7 +224,10 @@ extern template class TPosition<TSquare16, wrFiveOrMore>;
 extern template class TPosition<TSquare16, wrExactlyFive>;
 extern template class TPosition<TSmallBoard, wrFiveOrMore>;
 extern template class TPosition<TSmallBoard, wrExactlyFive>;
+extern template class TPosition<TSmallBoard, wrRenju>;
 extern template class TPosition<TAnyBoard, wrFiveOrMore>;
 extern template class TPosition<TAnyBoard, wrExactlyFive>;
+extern template class TPosition<TAnyBoard, wrRenju>;
+extern template class TPosition<TSquare16, wrRenju>;
 
 }  // namespace Engine

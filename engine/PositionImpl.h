@@ -248,7 +248,12 @@ struct TPosition<G, R>::TrialUndo {
 };
 
 template <class G, TWinRule R>
-TPosition<G, R>::TPosition(G geometry) : geometry_(geometry) {
+TPosition<G, R>::TPosition(G geometry, TSide black)
+    : geometry_(geometry),
+      black_(black),
+      blackCode_(static_cast<int>(StoneOf(black))),
+      renju_(kRenju ? geometry.Width() : Renju::kMinSide,
+             kRenju ? geometry.Height() : Renju::kMinSide) {
     ResetBoard();
 }
 
@@ -257,7 +262,7 @@ int TPosition<G, R>::Beyond(int line) const {
     int beyond = 0;
     for (std::int16_t end : lineEnds_[line])
         if (end >= 0) beyond |= static_cast<int>(board_[end]);
-    return beyond & kOverlineSides;
+    return beyond & OverlineSides();
 }
 
 template <class G, TWinRule R>
@@ -337,6 +342,12 @@ bool TPosition<G, R>::ResetBoard() {
     const int w = Width(), h = Height(), cells = CellCount();
     consistent_ = true;
     board_.fill(kEmptyCell);
+    if constexpr (kRenju) {
+        // The detector's tables now rather than in the first search, which the brain times.
+        Renju::TRenjuBoard::Prepare();
+        renju_.Clear();
+        renju_.KeepVerdicts();
+    }
     for (auto& list : cellLines_) list.fill(0);
     lineTable_.fill({0, 0, 0});
 
@@ -412,6 +423,8 @@ template <class G, TWinRule R>
 void TPosition<G, R>::Place(int cell, TSide side) {
     const bool computer = side == TSide::sdComputer;
     board_[cell] = StoneOf(side);
+    if constexpr (kRenju)
+        renju_.Set(cell, side == black_ ? Renju::TRenjuBoard::kBlack : Renju::TRenjuBoard::kWhite);
     cellValue_[kComp][cell] = 0;
     cellValue_[kHuman][cell] = 0;
     const std::uint16_t* lines = cellLines_[cell].data();
@@ -449,6 +462,7 @@ void TPosition<G, R>::Remove(int cell, TSide side) {
         Reclassify(lines[i]);
     }
     board_[cell] = kEmptyCell;
+    if constexpr (kRenju) renju_.Set(cell, Renju::TRenjuBoard::kEmpty);
     if constexpr (kExact) {
         for (int i = 0, n = borderCount_[cell]; i < n; ++i) {
             const int line = borderLines_[cell][i];
@@ -518,13 +532,17 @@ void TPosition<G, R>::SelectCandidates(int side, Candidates& c) const {
     const std::uint16_t* other = cellValue_[side ^ 1];
     const int cells = CellCount(), scan = ScanCells();
     for (int slot = 1; slot <= 5; ++slot) c.score[slot] = kWorstScore, c.cell[slot] = 0;
+    // Under renju black plays every trial of its own level, and white's level blocks black's
+    // best cells: either way a forbidden point is no cell for black. A cell is tested only when
+    // it would enter a slot, which is the same as leaving it out of the scan.
+    const bool blackMoves = kRenju && side == static_cast<int>(black_);
 
     // First pass: slots 5, 4, 3 take the first three empty cells, later cells replace the
     // weakest slot when strictly better.
     int freeSlot = 5;
     int cell = 0;
     for (; cell < cells && freeSlot > 2; ++cell) {
-        if (board_[cell] != kEmptyCell || !MayPlay(cell, side)) continue;
+        if (board_[cell] != kEmptyCell || (blackMoves && Forbidden(cell))) continue;
         c.cell[freeSlot] = static_cast<TIndex>(cell);
         c.score[freeSlot] = own[cell];
         --freeSlot;
@@ -533,7 +551,7 @@ void TPosition<G, R>::SelectCandidates(int side, Candidates& c) const {
         int weak = c.WeakestOfThree();
         std::int32_t bar = c.score[weak];
         ForEachAbove(own, cell, scan, bar, [&](int better) {
-            if (!MayPlay(better, side)) return;
+            if (blackMoves && Forbidden(better)) return;
             c.cell[weak] = static_cast<TIndex>(better);
             c.score[weak] = own[better];
             weak = c.WeakestOfThree();
@@ -549,7 +567,7 @@ void TPosition<G, R>::SelectCandidates(int side, Candidates& c) const {
                (c.score[5] != kWorstScore && c.cell[5] == at);
     };
     for (cell = 0; cell < cells && freeSlot > 0; ++cell) {
-        if (board_[cell] != kEmptyCell || taken(cell) || !MayPlay(cell, side)) continue;
+        if (board_[cell] != kEmptyCell || taken(cell) || (kRenju && Forbidden(cell))) continue;
         c.cell[freeSlot] = static_cast<TIndex>(cell);
         c.score[freeSlot] = other[cell];
         --freeSlot;
@@ -558,7 +576,7 @@ void TPosition<G, R>::SelectCandidates(int side, Candidates& c) const {
         int weak = c.WeakestOfTwo();
         std::int32_t bar = c.score[weak];
         ForEachAbove(other, cell, scan, bar, [&](int better) {
-            if (taken(better) || !MayPlay(better, side)) return;
+            if (taken(better) || (kRenju && Forbidden(better))) return;
             c.cell[weak] = static_cast<TIndex>(better);
             c.score[weak] = other[better];
             weak = c.WeakestOfTwo();
@@ -595,6 +613,7 @@ template <class G, TWinRule R>
 void TPosition<G, R>::TakeBackTrial(const TrialUndo& u) {
     const int cell = u.cell;
     board_[cell] = kEmptyCell;
+    if constexpr (kRenju) renju_.Set(cell, Renju::TRenjuBoard::kEmpty);
     const std::uint16_t* lines = cellLines_[cell].data();
     for (int i = 0, n = cellLineCount_[cell]; i < n; ++i) {
         lineTable_[lines[i]] = u.lines[i];
@@ -646,8 +665,8 @@ inline bool TPosition<G, R>::NoStoneEndsGame(int side) const {
 // not end the game. This is most of the search (four in five trials sit right above a Depth-0
 // level). When no stone can end the game after it, that answer is the other side's highest
 // cell value (slots 3-5 hold a cell of the highest value and every trial scores its own value),
-// so only the values of the empty cells the stone reaches are worked out, in local rows. (Cells
-// that MayPlay forbids the other side would have to leave both maxima.)
+// so only the values of the empty cells the stone reaches are worked out, in local rows. Under
+// renju black's answer is the highest value of its legal cells instead.
 template <class G, TWinRule R>
 std::int32_t TPosition<G, R>::LeafAnswerAfter(int cell, int side) {
     const int other = side ^ 1;
@@ -659,9 +678,14 @@ std::int32_t TPosition<G, R>::LeafAnswerAfter(int cell, int side) {
         LiveCount() - LinesKilled<kExact>(kinds, side) <= kMaxLinesPerCell) {
         TrialUndo undo;
         PlaceTrial(cell, side, undo);
-        const std::int32_t answer = NoStoneEndsGame(other)
-                                        ? MaxValue(cellValue_[other], ScanCells())
-                                        : Level<false>(0, other, kOpenLow, kOpenHigh).Score;
+        std::int32_t answer;
+        if (!NoStoneEndsGame(other))
+            answer = Level<false>(0, other, kOpenLow, kOpenHigh).Score;
+        else if (kRenju && other == static_cast<int>(black_))
+            answer = BestLegalBlackValue(cellValue_[other], -1,
+                                         [this](int q) { return cellKindCount_[q]; });
+        else
+            answer = MaxValue(cellValue_[other], ScanCells());
         TakeBackTrial(undo);
         return answer;
     }
@@ -677,6 +701,9 @@ std::int32_t TPosition<G, R>::LeafAnswerAfter(int cell, int side) {
         rowOf[q] = static_cast<std::uint8_t>(i);
         std::copy_n(cellKindCount_[q], kKindCount, rows[i]);
     }
+    std::array<bool, kRenju ? kMaxCells : 1> inReach{};
+    if constexpr (kRenju)
+        for (int i = 1, n = reachCount_[cell]; i < n; ++i) inReach[reach_[cell][i]] = true;
     const std::uint16_t(*term)[kMaxLinesPerCell + 1] = kTables.term[other];
     auto update = [&](int line, int newKind) {
         const int oldKind = lineKind_[line];
@@ -702,11 +729,91 @@ std::int32_t TPosition<G, R>::LeafAnswerAfter(int cell, int side) {
         for (int i = 0, n = borderCount_[cell]; i < n; ++i) {
             const int line = borderLines_[cell][i];
             const TLineState& s = lineTable_[line];
-            const int beyond = (lineBeyond_[line] | stone) & kOverlineSides;
+            const int beyond = (lineBeyond_[line] | stone) & OverlineSides();
             update(line, kTables.kind[beyond][s.CompCount][s.HumanCount]);
         }
     }
+    if constexpr (kRenju) {
+        if (other == static_cast<int>(black_)) {
+            // The white stone stands for the detector while black's cells are tested.
+            renju_.Set(cell, Renju::TRenjuBoard::kWhite);
+            const std::int32_t answer = BestLegalBlackValue(value, cell, [&](int q) {
+                return inReach[q] ? static_cast<const std::uint8_t*>(rows[rowOf[q]])
+                                  : cellKindCount_[q];
+            });
+            renju_.Set(cell, Renju::TRenjuBoard::kEmpty);
+            return answer;
+        }
+    }
     return MaxValue(value, scan);
+}
+
+template <class G, TWinRule R>
+bool TPosition<G, R>::Forbidden(int cell, const std::uint8_t* kinds) const {
+    if constexpr (!kRenju) {
+        return false;
+    } else {
+        return !SurelyLegalForBlack(kinds) && renju_.IsForbidden(cell);
+    }
+}
+
+template <class G, TWinRule R>
+template <typename KindsOf>
+std::int32_t TPosition<G, R>::BestLegalBlackValue(const std::uint16_t* value, int skip,
+                                                  KindsOf kindsOf) const {
+    // Usually a cell of the highest value is legal; else every empty cell is looked at.
+    const int scan = ScanCells(), cells = CellCount();
+    const std::uint16_t top = MaxValue(value, scan);
+    if (top > 0) {
+        bool legal = false;
+        ForEachAbove(value, 0, scan, top - 1, [&](int q) {
+            if (!legal && !Forbidden(q, kindsOf(q))) legal = true;
+        });
+        if (legal) return top;
+    }
+    std::int32_t best = kWorstScore;
+    for (int q = 0; q < cells; ++q) {
+        if (q == skip || board_[q] != kEmptyCell || value[q] <= best || value[q] == top) continue;
+        if (!Forbidden(q, kindsOf(q))) best = value[q];
+    }
+    if (top == 0 && best == kWorstScore) {
+        for (int q = 0; q < cells && best == kWorstScore; ++q)
+            if (q != skip && board_[q] == kEmptyCell && !Forbidden(q, kindsOf(q))) best = 0;
+    }
+    return best;
+}
+
+// A line of four black stones that the cell completes with no black stone past it is a five,
+// which is never forbidden. Every forbidden shape needs two lines through the cell with black
+// stones and no white one (the windows of two threes or fours, of two fours in one line, of an
+// overline through the cell), or one line of four that meets black past its end (an overline
+// from the cell's side).
+template <class G, TWinRule R>
+bool TPosition<G, R>::SurelyLegalForBlack(const std::uint8_t* kinds) const {
+    const bool comp = black_ == TSide::sdComputer;
+    if (kinds[comp ? kCompFourKind : kHumanFourKind] != 0) return true;
+    const int blockedFour = comp ? kCompBlockedFourKind : kHumanBlockedFourKind;
+    const int blocked = comp ? kCompBlockedKind : kHumanBlockedKind;
+    const int two = comp ? kEmptyKind + 2 : kEmptyKind - 2;
+    const int three = comp ? kEmptyKind + 3 : kEmptyKind - 3;
+    return kinds[two] + kinds[three] + kinds[blocked] + kinds[blockedFour] < 2 &&
+           kinds[blockedFour] == 0;
+}
+
+template <class G, TWinRule R>
+bool TPosition<G, R>::BlackKeepsALegalCell() const {
+    // A white stone only ends black's lines, so a cell that no black shape reaches stays legal;
+    // with two of them one is left whatever cell white takes.
+    int found = 0;
+    for (int q = 0, cells = CellCount(); q < cells && found < 2; ++q)
+        found += board_[q] == kEmptyCell && SurelyLegalForBlack(cellKindCount_[q]);
+    return found == 2;
+}
+
+template <class G, TWinRule R>
+bool TPosition<G, R>::IsLegalCell(int cell, TSide side) const {
+    if (board_[cell] != kEmptyCell) return false;
+    return !(kRenju && side == black_ && Forbidden(cell));
 }
 
 // Windows. Below the top a level's score is read only by the level above, which compares the
@@ -767,7 +874,14 @@ typename TPosition<G, R>::TMove TPosition<G, R>::Level(int depth, int side, std:
             for (int j = i; j > 0 && value[c.cell[slots[j]]] > value[c.cell[slots[j - 1]]]; --j)
                 std::swap(slots[j], slots[j - 1]);
     }
-    const std::int32_t lowestAnswer = depth == 1 ? 0 : kWorstScore;
+    // A Depth-0 answer is a cell's value, at least 0, unless black under renju has no legal
+    // cell left after the trial, which two cells that no white stone can make forbidden rule
+    // out.
+    bool answerMayBeWorst = false;
+    if constexpr (kRenju)
+        answerMayBeWorst =
+            depth == 1 && (side ^ 1) == static_cast<int>(black_) && !BlackKeepsALegalCell();
+    const std::int32_t lowestAnswer = depth == 1 && !answerMayBeWorst ? 0 : kWorstScore;
     for (int i = 0; i < count; ++i) {
         const int cell = c.cell[slots[i]];
         const std::int32_t v = value[cell];
@@ -803,7 +917,7 @@ typename TPosition<G, R>::TMove TPosition<G, R>::SearchMove(int depth, TSide sid
 template <class G, TWinRule R>
 typename TPosition<G, R>::TMove TPosition<G, R>::ComputerMove(int depth) {
     TMove result = SearchMove(depth, TSide::sdComputer);
-    if (board_[result.Cell] != kEmptyCell) {
+    if (!IsLegalCell(result.Cell, TSide::sdComputer)) {
         Candidates c;
         SelectCandidates(kComp, c);
         for (int slot = 1; slot <= 5; ++slot) {
@@ -840,6 +954,15 @@ bool TPosition<G, R>::CheckInvariants() const {
         if constexpr (kExact) {
             beyond = Beyond(line);
             if (lineBeyond_[line] != beyond) return false;
+        }
+        if constexpr (kRenju) {
+            for (int cell = 0; cell < cells; ++cell) {
+                const auto want = board_[cell] == kEmptyCell ? Renju::TRenjuBoard::kEmpty
+                                  : static_cast<int>(board_[cell]) == blackCode_
+                                      ? Renju::TRenjuBoard::kBlack
+                                      : Renju::TRenjuBoard::kWhite;
+                if (renju_.At(cell) != want) return false;
+            }
         }
         const int kind = lineKind_[line];
         if (kind != KindOf(comp, human, beyond)) return false;

@@ -3,12 +3,14 @@
 protocol, as a real manager plays them, with every answer checked.
 
 Each game picks, from the seed, a board (15, 16 or 20 by default), a rule (0: five or more,
-1: exactly five), a skill for each side and a short random opening. The first answer of each
-brain in a game is to BEGIN or to the whole position in a BOARD block, the later ones to TURN.
-The manager judges the game itself: a five (or exactly five under rule 1) wins, a full board is
-a draw. It fails on anything a real manager scores as a forfeit or waits for forever: an
-answer that is no move, a move off the board or on a stone, ERROR or UNKNOWN, no answer within
-the time for a move, a brain that exits.
+1: exactly five, 4: renju), a skill for each side and a short random opening. The first answer
+of each brain in a game is to BEGIN or to the whole position in a BOARD block (its stones in the
+order they were played), the later ones to TURN. The manager judges the game itself: a five (or
+exactly five under rule 1, and for black, the side that moved first, under rule 4) wins, a full
+board is a draw. It fails on anything a real manager scores as a forfeit or waits for forever:
+an answer that is no move, a move off the board or on a stone, ERROR or UNKNOWN, no answer within
+the time for a move, a brain that exits, and under rule 4 a forbidden move of black's, as the
+program given with --renju-probe judges it.
 
 Exit code 0 when every game was played out, 1 on the first failure (with the seed, the game
 and the last lines exchanged).
@@ -85,10 +87,34 @@ class Brain:
         return self.proc.returncode, errors
 
 
+class RenjuProbe:
+    """The detector of black's forbidden points, one query a line."""
+
+    def __init__(self, command):
+        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     text=True, bufsize=1)
+
+    def verdict(self, board, x, y):
+        """'legal', 'overline', 'double-four' or 'double-three' for black (side 0) on x, y."""
+        mark = {0: "X", 1: "O"}
+        text = "".join(mark.get(board.cells.get((cx, cy)), ".")
+                       for cy in range(board.height) for cx in range(board.width))
+        self.proc.stdin.write(f"{board.width} {board.height} {text} {x} {y}\n")
+        answer = self.proc.stdout.readline().strip()
+        if answer not in ("legal", "overline", "double-four", "double-three"):
+            raise RuntimeError(f"renju probe answered {answer!r}")
+        return answer
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait(timeout=5)
+
+
 class Board:
     def __init__(self, width, height, rule):
         self.width, self.height, self.rule = width, height, rule
-        self.cells = {}  # (x, y) -> side 0 or 1
+        self.cells = {}  # (x, y) -> side 0 or 1; side 0 moved first (black under renju)
+        self.order = []  # the cells in the order they were played
 
     def run(self, x, y, dx, dy, side):
         n = 0
@@ -99,11 +125,20 @@ class Board:
     def wins(self, x, y):
         """Whether the stone just placed on (x, y) makes a winning row."""
         side = self.cells[(x, y)]
+        longer_wins = self.rule == 0 or (self.rule == 4 and side == 1)
         for dx, dy in DIRECTIONS:
             length = 1 + self.run(x, y, dx, dy, side) + self.run(x, y, -dx, -dy, side)
-            if length == 5 or (length > 5 and self.rule == 0):
+            if length == 5 or (length > 5 and longer_wins):
                 return True
         return False
+
+    def place(self, x, y, side):
+        self.cells[(x, y)] = side
+        self.order.append((x, y))
+
+    def unplace(self, x, y):
+        del self.cells[(x, y)]
+        self.order.remove((x, y))
 
     def full(self):
         return len(self.cells) == self.width * self.height
@@ -121,7 +156,7 @@ def parse_move(answer, board):
     return x, y
 
 
-def play_game(brains, rng, args, stats):
+def play_game(brains, rng, args, stats, probe):
     size = rng.choice(args.sizes)
     rule = rng.choice(args.rules)
     board = Board(size, size, rule)
@@ -147,9 +182,11 @@ def play_game(brains, rng, args, stats):
                 break
         else:
             continue
-        board.cells[(x, y)] = side
+        if rule == 4 and side == 0 and probe.verdict(board, x, y) != "legal":
+            continue
+        board.place(x, y, side)
         if board.wins(x, y):
-            del board.cells[(x, y)]
+            board.unplace(x, y)
             continue
         side ^= 1
 
@@ -164,8 +201,8 @@ def play_game(brains, rng, args, stats):
                 brain.send("BEGIN")
             else:
                 brain.send("BOARD")
-                for (x, y), s in sorted(board.cells.items()):
-                    brain.send(f"{x},{y},{1 if s == side else 2}")
+                for x, y in board.order:
+                    brain.send(f"{x},{y},{1 if board.cells[(x, y)] == side else 2}")
                 brain.send("DONE")
         else:
             brain.send(f"TURN {last[0]},{last[1]}")
@@ -173,9 +210,14 @@ def play_game(brains, rng, args, stats):
         if answer.upper().startswith(("ERROR", "UNKNOWN")):
             raise Forfeit(f"{brain.name} answered {answer!r} ({desc})")
         x, y = parse_move(answer, board)
+        if rule == 4 and side == 0:
+            verdict = probe.verdict(board, x, y)
+            if verdict != "legal":
+                raise Forfeit(f"{brain.name} (black) played {x},{y}, a {verdict} ({desc})")
+            stats["black moves checked"] += 1
         stats["moves"] += 1
         stats["slowest"] = max(stats["slowest"], took)
-        board.cells[(x, y)] = side
+        board.place(x, y, side)
         last = (x, y)
         if board.wins(x, y):
             stats["wins"][brain.name] += 1
@@ -198,14 +240,19 @@ def main():
     parser.add_argument("--max-opening", type=int, default=6)
     parser.add_argument("--move-limit", type=float, default=10.0,
                         help="seconds a brain may take for one answer")
+    parser.add_argument("--renju-probe", help="the forbidden-point detector, needed for rule 4")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
     args.sizes = [int(s) for s in args.sizes.split(",")]
     args.rules = [int(r) for r in args.rules.split(",")]
     args.skills = [int(s) for s in args.skills.split(",")]
+    if 4 in args.rules and not args.renju_probe:
+        parser.error("rule 4 needs --renju-probe")
+    probe = RenjuProbe([args.renju_probe]) if args.renju_probe else None
 
     brains = [Brain([args.brain], "first brain"), Brain([args.other or args.brain], "second brain")]
-    stats = {"moves": 0, "slowest": 0.0, "wins": {b.name: 0 for b in brains}, "draws": 0}
+    stats = {"moves": 0, "slowest": 0.0, "wins": {b.name: 0 for b in brains}, "draws": 0,
+             "black moves checked": 0}
     rng = random.Random(args.seed)
     started = time.monotonic()
     failure = None
@@ -214,11 +261,13 @@ def main():
         for game in range(1, args.games + 1):
             # The sides change places every game.
             order = brains if game % 2 else brains[::-1]
-            result = play_game(order, rng, args, stats)
+            result = play_game(order, rng, args, stats, probe)
             if args.verbose:
                 print(f"game {game}: {result}")
     except Forfeit as e:
         failure = f"seed {args.seed}, game {game}: {e}"
+    if probe:
+        probe.close()
     for brain in brains:
         code, errors = brain.close()
         if failure is None and (code != 0 or errors):
@@ -232,7 +281,8 @@ def main():
         return 1
     print(f"{args.games} games, {stats['moves']} moves in {time.monotonic() - started:.1f} s; "
           f"wins {stats['wins']['first brain']} / {stats['wins']['second brain']} by the first / "
-          f"second brain, {stats['draws']} draws; slowest answer {stats['slowest'] * 1000:.0f} ms")
+          f"second brain, {stats['draws']} draws; slowest answer {stats['slowest'] * 1000:.0f} ms"
+          + (f"; {stats['black moves checked']} black moves checked legal" if probe else ""))
     return 0
 
 

@@ -634,7 +634,7 @@ class Generator {
     void PlanInfo() {
         if (Chance(10)) {
             // A rule the brain does not play refuses the next move; a later rule 0 plays again.
-            PushRule(Chance(50) ? 4 : 8);
+            PushRule(Chance(50) ? 2 : 8);
             const int cell = EmptyCell();
             if (cell >= 0) PushCell(Act::Turn, "TURN", cell, true);
             Push(Command("BEGIN"), Act::Begin, true);

@@ -271,7 +271,7 @@ TEST(ProtocolTest, WholeGamesMatchTheLiteralEngine) {
 // An engine that cannot build its line table: the failure goes to the log (standard error in
 // the program), never to the protocol channel, the command gets one ERROR line, and the session
 // plays on with the game it had once the engine works again.
-std::unique_ptr<Brain::Game> BrokenEngine(int, int, Engine::TWinRule) {
+std::unique_ptr<Brain::Game> BrokenEngine(int, int, Engine::TWinRule, bool) {
     return nullptr;
 }
 
@@ -320,6 +320,52 @@ TEST(ProtocolTest, AnEngineFailureIsAnErrorAnswerAndALogLine) {
     EXPECT_EQ(session.game->Rule(), Engine::wrExactlyFive);
     EXPECT_EQ(session.game->At(7 * 15 + 7), Engine::kHumanStone);
     EXPECT_EQ(logLines(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProtocolTest, RenjuColoursFollowTheFirstStoneOfEachGame) {
+    // Who is black after each line: the brain's first move on an empty board, the opponent's
+    // first TURN, the first stone of a BOARD block; an emptied board forgets it.
+    struct Step {
+        const char* line;
+        int black;  // 0 not known, 1 the brain, 2 the opponent
+    };
+    const Step steps[] = {
+        {"START 15", 0}, {"INFO rule 4", 0},  {"BEGIN", 1},   {"TURN 0,0", 1}, {"RESTART", 0},
+        {"TURN 7,7", 2}, {"TAKEBACK 7,7", 2}, {"BOARD", 2},   {"3,3,1", 2},    {"4,4,2", 2},
+        {"DONE", 1},     {"RESTART", 0},      {"BOARD", 0},   {"9,9,2", 0},    {"DONE", 2},
+        {"BOARD", 2},    {"DONE", 1},         {"START 9", 0}, {"TURN 4,4", 2}, {"INFO rule 0", 2},
+        {"TURN 0,0", 2},
+    };
+    Brain::Session session;
+    session.skill = 1;
+    std::ostringstream out;
+    for (const Step& s : steps) {
+        Brain::HandleLine(session, s.line, out);
+        const int black = !session.ownIsBlack ? 0 : *session.ownIsBlack ? 1 : 2;
+        EXPECT_EQ(black, s.black) << s.line << "\n" << out.str();
+    }
+}
+
+TEST(ProtocolTest, RenjuTakebackToTheEmptyBoardForgetsTheColours) {
+    Brain::Session session;
+    session.skill = 1;
+    std::ostringstream out;
+    for (const char* line : {"START 15", "INFO rule 4", "TURN 7,7"})
+        Brain::HandleLine(session, line, out);
+    std::istringstream reply(out.str());
+    std::string ok, move;
+    reply >> ok >> move;
+    ASSERT_EQ(ok, "OK");
+    Brain::HandleLine(session, "TAKEBACK " + move, out);
+    ASSERT_TRUE(session.ownIsBlack.has_value());
+    Brain::HandleLine(session, "TAKEBACK 7,7", out);
+    EXPECT_FALSE(session.ownIsBlack.has_value());
+    Brain::HandleLine(session, "BEGIN", out);
+    EXPECT_EQ(session.ownIsBlack, true);
 }
 
 }  // namespace

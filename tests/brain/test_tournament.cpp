@@ -15,6 +15,7 @@
 #include "BoardEngine.h"
 #include "ChildProcess.h"
 #include "Protocol.h"
+#include "Renju.h"
 
 namespace {
 
@@ -151,15 +152,136 @@ TEST(TournamentTest, OverlinesUnderEachRule) {
     }
 }
 
+// A position as BOARD lines in the order given: (x, y, who), who 1 the brain's, 2 the opponent's.
+struct Placed {
+    int x, y, who;
+};
+std::string Block(const std::vector<Placed>& stones) {
+    std::string lines = "BOARD\n";
+    for (const Placed& p : stones)
+        lines +=
+            std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.who) + "\n";
+    return lines + "DONE\n";
+}
+
+// Whether black may play the empty cell of `stones` on a 15 x 15 board, black being `blackWho`.
+bool LegalForBlack(const std::vector<Placed>& stones, int blackWho, int cell) {
+    std::vector<std::uint8_t> cells(15 * 15, 0);
+    for (const Placed& p : stones)
+        cells[static_cast<std::size_t>(p.y * 15 + p.x)] = static_cast<std::uint8_t>(p.who);
+    if (cells[static_cast<std::size_t>(cell)] != 0) return false;
+    return !Renju::IsForbidden({15, 15, cells.data(), static_cast<std::uint8_t>(blackWho)}, cell);
+}
+
+TEST(TournamentTest, RenjuBlackNeverTakesTheWinningLookingForbiddenPoint) {
+    // The brain is black (its stone opens each block), and each position has one cell that wins
+    // or all but wins under five or more, forbidden under renju: the gap of XXXX.X (six), the
+    // meeting point of two closed fours, the meeting point of two open threes. White's stones
+    // stand far off, but for those that close the fours.
+    const std::vector<Placed> corners = {{0, 0, 2}, {14, 0, 2}, {0, 14, 2}, {14, 14, 2}};
+    struct Case {
+        const char* name;
+        std::vector<Placed> stones;
+    };
+    const Case cases[] = {
+        {"overline", {{3, 7, 1}, {4, 7, 1}, {5, 7, 1}, {6, 7, 1}, {8, 7, 1}, {2, 7, 2}}},
+        {"double four",
+         {{7, 4, 1},
+          {7, 5, 1},
+          {7, 6, 1},
+          {8, 7, 1},
+          {9, 7, 1},
+          {10, 7, 1},
+          {7, 3, 2},
+          {11, 7, 2}}},
+        {"double three", {{5, 7, 1}, {6, 7, 1}, {7, 5, 1}, {7, 6, 1}}},
+    };
+    const int point = 7 * 15 + 7;
+    for (const Case& c : cases) {
+        std::vector<Placed> stones = c.stones;
+        stones.insert(stones.end(), corners.begin(), corners.end());
+        ASSERT_FALSE(LegalForBlack(stones, 1, point)) << c.name;
+        for (int rule : {0, 4}) {
+            const std::vector<std::string> out = Lines(
+                RunBrain("START 15\nINFO rule " + std::to_string(rule) + "\n" + Block(stones)));
+            ASSERT_EQ(out.size(), 2u) << c.name;
+            const int move = CellOfMove(out[1], {15, 15});
+            if (rule == 0) {
+                EXPECT_EQ(move, point) << c.name << " under five or more";
+            } else {
+                EXPECT_NE(move, point) << c.name;
+                EXPECT_TRUE(LegalForBlack(stones, 1, move)) << c.name << ": " << out[1];
+            }
+        }
+    }
+}
+
+TEST(TournamentTest, RenjuColoursComeFromTheFirstStone) {
+    // The same stones, the brain's XXXX.X in a row: when the block opens with the opponent's
+    // stone the brain is white, and its six wins; when it opens with the brain's, the gap is
+    // black's overline and forbidden.
+    const std::vector<Placed> own = {{3, 7, 1}, {4, 7, 1}, {5, 7, 1}, {6, 7, 1}, {8, 7, 1}};
+    const std::vector<Placed> theirs = {{2, 7, 2}, {0, 0, 2}, {14, 0, 2}, {0, 14, 2}, {14, 14, 2}};
+    for (bool brainFirst : {true, false}) {
+        std::vector<Placed> stones = brainFirst ? own : theirs;
+        stones.insert(stones.end(), brainFirst ? theirs.begin() : own.begin(),
+                      brainFirst ? theirs.end() : own.end());
+        const std::vector<std::string> out =
+            Lines(RunBrain("START 15\nINFO rule 4\n" + Block(stones) + "TURN 1,1\n"));
+        ASSERT_EQ(out.size(), 3u);
+        if (brainFirst) {
+            EXPECT_NE(out[1], "7,7");
+            EXPECT_NE(CellOfMove(out[2], {15, 15}), -1) << out[2];
+        } else {
+            EXPECT_EQ(out[1], "7,7");  // six wins for white: the game is over
+            EXPECT_EQ(out[2], "ERROR the game is over");
+        }
+    }
+}
+
+TEST(TournamentTest, RenjuBlackWithoutALegalCell) {
+    // 6 x 6, the brain black: rows XXX.XX between rows OOOXOO, so that every gap of a black row
+    // makes six. With no other cell empty there is no legal move; with two more (A2 and F2,
+    // legal for black) the brain takes one, and when the opponent takes the other the brain has
+    // no move and the stone is refused.
+    auto board = [](std::vector<std::string> rows) {
+        std::vector<Placed> own, theirs;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const char c = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+                if (c == 'X') own.push_back({x, y, 1});
+                if (c == 'O') theirs.push_back({x, y, 2});
+            }
+        own.insert(own.end(), theirs.begin(), theirs.end());
+        return Block(own);
+    };
+    const std::string start = "START 6\nINFO rule 4\n";
+    EXPECT_EQ(Lines(RunBrain(start +
+                             board({"XXX.XX", "OOOXOO", "XXX.XX", "OOOXOO", "XXX.XX", "OOOXOO"}))),
+              (std::vector<std::string>{
+                  "OK", "ERROR no legal move: every empty cell is forbidden for black"}));
+    const std::vector<std::string> out = Lines(
+        RunBrain(start + board({"XXX.XX", ".OOXO.", "XXX.XX", "OOOXOO", "XXX.XX", "OOOXOO"})));
+    ASSERT_EQ(out.size(), 2u);
+    ASSERT_TRUE(out[1] == "0,1" || out[1] == "5,1") << out[1];
+    const std::string other = out[1] == "0,1" ? "5,1" : "0,1";
+    EXPECT_EQ(
+        Lines(RunBrain(start + board({"XXX.XX", ".OOXO.", "XXX.XX", "OOOXOO", "XXX.XX", "OOOXOO"}) +
+                       "TURN " + other + "\nTAKEBACK " + other + "\n")),
+        (std::vector<std::string>{"OK", out[1],
+                                  "ERROR no legal move: every empty cell is forbidden for black",
+                                  "ERROR no stone on that cell"}));
+}
+
 TEST(TournamentTest, RulesNotPlayedAreRefusedUntilOneIsGiven) {
     const std::string opening = RunBrain("START 15\nBEGIN\n", {"--skill", "2"}).substr(3);
-    for (const char* rule : {"4", "2", "8", "5", "-1"}) {
+    for (const char* rule : {"2", "3", "8", "5", "-1"}) {
         const std::string out = RunBrain(
             "START 15\nINFO rule " + std::string(rule) +
                 "\nBEGIN\nTURN 7,7\nBOARD\n7,7,2\nDONE\nTAKEBACK 7,7\nINFO rule 0\nBEGIN\nEND\n",
             {"--skill", "2"});
         const std::string refusal = "ERROR unsupported rule " + std::string(rule) +
-                                    ": only 0 (five or more) and 1 (exactly five)\n";
+                                    ": only 0 (five or more), 1 (exactly five) and 4 (renju)\n";
         // The refused TURN and BOARD placed nothing: there is no stone to take back, and the
         // board is empty for BEGIN.
         EXPECT_EQ(out,

@@ -17,8 +17,15 @@ constexpr int kMaxCells = kMaxBoardSide * kMaxBoardSide;
 }  // namespace
 
 template <typename TCell>
-TBoardEngine<TCell>::TBoardEngine(int width, int height, TWinRule rule)
-    : width_(width), height_(height), rule_(rule) {
+TBoardEngine<TCell>::TBoardEngine(int width, int height, TWinRule rule, bool computerIsBlack)
+    : width_(width),
+      height_(height),
+      rule_(rule),
+      computerIsBlack_(computerIsBlack),
+      blackCode_(rule != wrRenju   ? kEmptyCell
+                 : computerIsBlack ? kComputerStone
+                                   : kHumanStone) {
+    if (rule == wrRenju) renju_.emplace(width, height);
     assert(width >= kMinBoardSide && width <= kMaxBoardSide);
     assert(height >= kMinBoardSide && height <= kMaxBoardSide);
     assert(width * height - 1 <= std::numeric_limits<TCell>::max());
@@ -47,6 +54,7 @@ void TBoardEngine<TCell>::ResetBoard() {
     const int w = width_, h = height_;
     std::fill(board_.begin(), board_.end(), kEmptyCell);
     for (TCellList& list : cellLines_) list.fill(0);
+    if (renju_) *renju_ = Renju::TRenjuBoard(w, h);
 
     int line = 1;
     // A line from (row, column) in direction (dr, dc); the families and loops keep the order
@@ -77,6 +85,9 @@ template <typename TCell>
 void TBoardEngine<TCell>::PlaceStone(TCell Cell, bool Computer) {
     assert(Cell < board_.size() && board_[Cell] == kEmptyCell);
     board_[Cell] = Computer ? kComputerStone : kHumanStone;
+    if (renju_)
+        renju_->Set(Cell, board_[Cell] == blackCode_ ? Renju::TRenjuBoard::kBlack
+                                                     : Renju::TRenjuBoard::kWhite);
     for (std::uint16_t line : cellLines_[Cell]) {
         if (line == 0) continue;
         TLineState& s = lineTable_[line];
@@ -92,6 +103,7 @@ template <typename TCell>
 void TBoardEngine<TCell>::RemoveStone(TCell Cell, bool Computer) {
     assert(Cell < board_.size() && board_[Cell] == (Computer ? kComputerStone : kHumanStone));
     board_[Cell] = kEmptyCell;
+    if (renju_) renju_->Set(Cell, Renju::TRenjuBoard::kEmpty);
     for (std::uint16_t line : cellLines_[Cell]) {
         if (line == 0) continue;
         TLineState& s = lineTable_[line];
@@ -119,7 +131,7 @@ TGameState TBoardEngine<TCell>::GameState() const {
         if (s.Dead != 0) continue;
         if (s.CompCount == 5 || s.HumanCount == 5) {
             const TCellCode code = s.CompCount == 5 ? kComputerStone : kHumanStone;
-            if (rule_ == wrFiveOrMore || !ContinuesWith(line, code))
+            if (!ExactFor(code) || !ContinuesWith(line, code))
                 return code == kComputerStone ? kComputerFive : kHumanFive;
             continue;  // part of a longer row: full, and won by nobody
         }
@@ -138,18 +150,31 @@ std::uint16_t TBoardEngine<TCell>::EvaluateCell(TCell Cell, bool Computer) const
         const int d = Computer ? s.CompCount - s.HumanCount : s.HumanCount - s.CompCount;
         // With exactly five, stones of one side next to the same side's stone beyond the line
         // can only ever make a longer row: the line is as good as dead for both sides.
-        if (rule_ == wrExactlyFive && d != 0 &&
-            ContinuesWith(line, s.CompCount != 0 ? kComputerStone : kHumanStone))
-            continue;
+        if (d != 0) {
+            const TCellCode code = s.CompCount != 0 ? kComputerStone : kHumanStone;
+            if (ExactFor(code) && ContinuesWith(line, code)) continue;
+        }
         total += LineTerm(d, own3, own2, opp3);
     }
     return static_cast<std::uint16_t>(total);
 }
 
 template <typename TCell>
+bool TBoardEngine<TCell>::IsLegalCell(TCell Cell, bool Computer) const {
+    if (!IsEmptyCell(Cell)) return false;
+    if (!renju_ || Computer != computerIsBlack_) return true;
+    return !renju_->IsForbidden(Cell);
+}
+
+template <typename TCell>
 void TBoardEngine<TCell>::SelectCandidates(bool computer, Candidates& c) const {
     const int cells = CellCount();
     std::bitset<kMaxCells> taken;
+    // Black plays every trial of its own level, and white's level blocks black's best cells:
+    // either way a forbidden point is no cell for black. Tested only for a cell that would
+    // enter a slot, which is the same as leaving it out of the scan.
+    const bool blackMoves = renju_ && computer == computerIsBlack_;
+    auto forbidden = [this](TCell cell) { return renju_->IsForbidden(cell); };
 
     // First pass, the side to move: slots 5, 4, 3 take the first three empty cells; a later
     // cell replaces the lowest-numbered weakest slot only when strictly better.
@@ -166,6 +191,7 @@ void TBoardEngine<TCell>::SelectCandidates(bool computer, Candidates& c) const {
         if (!IsEmptyCell(index)) continue;
         const std::int32_t v = EvaluateCell(index, computer);
         if (v <= c.slot[weakSlot].Score) continue;
+        if (blackMoves && forbidden(index)) continue;
         if (freeSlot > 2) {
             c.slot[freeSlot--] = {index, v};
             if (freeSlot == 2) weakSlot = weakestOfThree();
@@ -186,6 +212,7 @@ void TBoardEngine<TCell>::SelectCandidates(bool computer, Candidates& c) const {
         if (!IsEmptyCell(index) || taken.test(static_cast<std::size_t>(cell))) continue;
         const std::int32_t v = EvaluateCell(index, !computer);
         if (v <= c.slot[weakSlot].Score) continue;
+        if (renju_ && forbidden(index)) continue;  // black moves here, or white blocks black
         if (freeSlot > 0) {
             c.slot[freeSlot--] = {index, v};
             if (freeSlot == 0) weakSlot = weakestOfTwo();
@@ -229,7 +256,7 @@ template <typename TCell>
 TCell TBoardEngine<TCell>::ComputerMove() {
     assert(GameState() == kGameGoesOn && SearchDepth >= 1);
     TCell cell = SearchMove(SearchDepth, true).Cell;
-    if (!IsEmptyCell(cell)) {
+    if (!IsLegalCell(cell, true)) {
         Candidates c;
         SelectCandidates(true, c);
         for (int slot = 1; slot <= 5; ++slot) {

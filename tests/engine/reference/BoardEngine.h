@@ -11,9 +11,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "EngineTypes.h"
+#include "Renju.h"
 
 namespace Engine {
 
@@ -24,14 +26,16 @@ class TBoardEngine {
     using TCellList = std::array<std::uint16_t, kCellLineSlots>;
 
     // Precondition: both sides lie in kMinBoardSide-kMaxBoardSide and width * height cells fit
-    // in TCell. The board starts empty (ResetBoard has run).
-    TBoardEngine(int width, int height, TWinRule rule);
+    // in TCell. The board starts empty (ResetBoard has run). Under wrRenju `computerIsBlack`
+    // tells which side moved first; other rules ignore it.
+    TBoardEngine(int width, int height, TWinRule rule, bool computerIsBlack = false);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
     int CellCount() const { return width_ * height_; }
     int LineCount() const { return lineCount_; }
     TWinRule Rule() const { return rule_; }
+    bool ComputerIsBlack() const { return computerIsBlack_; }
 
     // Cell codes kEmptyCell, kComputerStone, kHumanStone.
     const std::vector<TCellCode>& Board() const { return board_; }
@@ -50,26 +54,32 @@ class TBoardEngine {
     // Precondition: the cell holds a stone of exactly that side.
     void RemoveStone(TCell Cell, bool Computer);
     bool IsEmptyCell(TCell Cell) const { return board_[Cell] == kEmptyCell; }
+    // Whether the side may put a stone on the empty cell: anywhere but on black's forbidden
+    // points for black under wrRenju.
+    bool IsLegalCell(TCell Cell, bool Computer) const;
 
     // kComputerFive or kHumanFive for a winning row under the rule (the lowest-numbered line
     // decides), else kAllLinesDead when no line can be won any more, else kGameGoesOn. Under
-    // wrExactlyFive a full line that is part of a longer row is neither a win nor live.
+    // wrExactlyFive (and for black under wrRenju) a full line that is part of a longer row is
+    // neither a win nor live.
     TGameState GameState() const;
 
     // Value, modulo 65536, of a stone of the side on the empty cell. Under wrExactlyFive a line
     // whose stones can only become part of a longer row (a stone of the same side lies just
-    // beyond it) adds nothing.
+    // beyond it) adds nothing; under wrRenju so does such a line of black stones.
     std::uint16_t EvaluateCell(TCell Cell, bool Computer) const;
 
     // One level of the look-ahead, as the window's engine: the side's three best cells and the
     // other side's two best, each scored by its value minus the discounted best answer; a trial
     // that ends the game (GameState non-zero) is taken at once with its own value. Leaves the
-    // position as it found it.
+    // position as it found it. Under wrRenju black's forbidden points are no candidates when
+    // black moves (in either pass) and none of black's best cells when white moves.
     TMove SearchMove(std::uint8_t Depth, bool Computer);
 
     // Searches at SearchDepth, places the computer's stone and returns its cell; when the search
-    // names an occupied cell, the first trial's cell in slot order. Preconditions: GameState()
-    // is kGameGoesOn and SearchDepth >= 1.
+    // names a cell the computer may not play, the first trial's cell in slot order.
+    // Preconditions: GameState() is kGameGoesOn, SearchDepth >= 1 and the computer has a legal
+    // cell.
     TCell ComputerMove();
 
   private:
@@ -79,9 +89,17 @@ class TBoardEngine {
     void SelectCandidates(bool computer, Candidates& c) const;
     void AddCellLine(int cell, int line);
     bool ContinuesWith(int line, TCellCode code) const;
+    // Whether full or partial rows of this side's stones must not run on into a longer row.
+    bool ExactFor(TCellCode code) const {
+        return rule_ == wrExactlyFive || (rule_ == wrRenju && code == blackCode_);
+    }
 
     int width_, height_;
     TWinRule rule_;
+    bool computerIsBlack_;
+    TCellCode blackCode_;  // under wrRenju; kEmptyCell otherwise
+    // Under wrRenju, black's and white's stones for the forbidden-point test.
+    mutable std::optional<Renju::TRenjuBoard> renju_;  // restored by every test
     int lineCount_;
     std::vector<TCellCode> board_;
     std::vector<TLineState> lineTable_;

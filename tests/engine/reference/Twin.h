@@ -29,11 +29,14 @@ struct Stone {
 struct Shape {
     int width, height;
     Engine::TWinRule rule;
+    bool computerIsBlack = true;  // under renju
 };
 
 inline std::string Name(const Shape& s) {
-    return std::to_string(s.width) + "x" + std::to_string(s.height) + "_rule" +
-           std::to_string(int{s.rule});
+    std::string name = std::to_string(s.width) + "x" + std::to_string(s.height) + "_rule" +
+                       std::to_string(int{s.rule});
+    if (s.rule == Engine::wrRenju) name += s.computerIsBlack ? "_computer_black" : "_human_black";
+    return name;
 }
 
 // Test names and failure messages show the shape, not its bytes.
@@ -58,8 +61,10 @@ void ForGeometryOf(const Shape& s, F f) {
     auto withRule = [&](auto geometry) {
         if (s.rule == Engine::wrFiveOrMore)
             f(geometry, std::integral_constant<Engine::TWinRule, Engine::wrFiveOrMore>{});
-        else
+        else if (s.rule == Engine::wrExactlyFive)
             f(geometry, std::integral_constant<Engine::TWinRule, Engine::wrExactlyFive>{});
+        else
+            f(geometry, std::integral_constant<Engine::TWinRule, Engine::wrRenju>{});
     };
     if (s.width == 16 && s.height == 16)
         withRule(Engine::TSquare16{});
@@ -74,8 +79,9 @@ class TTwin {
   public:
     using TPosition = Engine::TPosition<TGeometry, kRule>;
 
-    TTwin(int width, int height)
-        : fast_(MakeGeometry<TGeometry>(width, height)), literal_(width, height, kRule) {}
+    TTwin(int width, int height, bool computerIsBlack = true)
+        : fast_(MakeGeometry<TGeometry>(width, height), Engine::SideOf(computerIsBlack)),
+          literal_(width, height, kRule, computerIsBlack) {}
 
     int Width() const { return literal_.Width(); }
     int Height() const { return literal_.Height(); }
@@ -127,6 +133,10 @@ class TTwin {
                 if (fast != literal)
                     return ::testing::AssertionFailure() << "EvaluateCell(" << c << ", " << computer
                                                          << ") " << fast << " != " << literal;
+                if (fast_.IsLegalCell(c, Engine::SideOf(computer)) !=
+                    literal_.IsLegalCell(static_cast<std::uint16_t>(c), computer))
+                    return ::testing::AssertionFailure()
+                           << "IsLegalCell(" << c << ", " << computer << ") differs";
             }
         }
         if (!fast_.CheckInvariants()) return ::testing::AssertionFailure() << "invariants";
@@ -256,8 +266,8 @@ void CompareSearches(TTwinType& twin, const std::vector<Stone>& stones, int from
 }
 
 template <class TGeometry, Engine::TWinRule kRule>
-void Differential(int width, int height, int kScale) {
-    Twin::TTwin<TGeometry, kRule> twin(width, height);
+void Differential(int width, int height, int kScale, bool computerIsBlack = true) {
+    Twin::TTwin<TGeometry, kRule> twin(width, height, computerIsBlack);
     ASSERT_TRUE(twin.Fast().Consistent());
     ASSERT_TRUE(twin.Same()) << "empty board";
 
@@ -317,7 +327,8 @@ void Differential(int width, int height, int kScale) {
 // and from 2 on searches at depth 5 on more positions.
 inline void Differential(const Shape& s, int kScale) {
     ForGeometryOf(s, [&](auto geometry, auto rule) {
-        Differential<decltype(geometry), decltype(rule)::value>(s.width, s.height, kScale);
+        Differential<decltype(geometry), decltype(rule)::value>(s.width, s.height, kScale,
+                                                                s.computerIsBlack);
     });
 }
 
@@ -328,6 +339,11 @@ inline std::vector<Shape> Shapes() {
         for (auto [w, h] :
              {std::pair{15, 15}, {16, 16}, {20, 20}, {22, 22}, {7, 19}, {19, 7}, {5, 5}})
             shapes.push_back({w, h, rule});
+    // Renju with either side black, on the standard board and a few others.
+    for (Shape s : {Shape{15, 15, Engine::wrRenju, true}, Shape{15, 15, Engine::wrRenju, false},
+                    Shape{16, 16, Engine::wrRenju, false}, Shape{7, 19, Engine::wrRenju, true},
+                    Shape{5, 5, Engine::wrRenju, false}})
+        shapes.push_back(s);
     return shapes;
 }
 
