@@ -244,8 +244,8 @@ const std::array<std::uint16_t, TRenjuBoard::kLinePatterns>& TRenjuBoard::LineVe
                 }
                 const int digit = rest % 3;
                 rest /= 3;
-                line[static_cast<std::size_t>(i)] = digit == 0   ? kEmpty
-                                                    : digit == 1 ? kBlack
+                line[static_cast<std::size_t>(i)] = digit == 0   ? std::uint8_t{kEmpty}
+                                                    : digit == 1 ? std::uint8_t{kBlack}
                                                                  : kWall;
             }
             int low, high;
