@@ -176,6 +176,17 @@ ECHO = {"tab", "return", "left", "right", "up", "down", "escape", "home", "end",
         "page down", "left alt", "left shift", "insert", "t", "o", "a", "g", "f10", "enter"}
 
 
+def cursor_after(cell, keys):
+    """The board cursor's cell ("H8") after navigation keys, as the board moves it."""
+    column, row = ord(cell[0]) - ord("A"), int(cell[1:]) - 1
+    for key in keys:
+        column = {"Left": max(column - 1, 0), "Right": min(column + 1, 15), "Home": 0,
+                  "End": 15}.get(key, column)
+        row = {"Up": max(row - 1, 0), "Down": min(row + 1, 15), "Prior": 0,
+               "Next": 15}.get(key, row)
+    return chr(ord("A") + column) + str(row + 1)
+
+
 class Orca(unittest.TestCase):
     def setUp(self):
         self.s = Session(settings_text="[General]\nOpponentSkill=1\nYourFirstMove=1\n")
@@ -248,11 +259,14 @@ class Orca(unittest.TestCase):
         over = None
         for step, moves in enumerate(plan):
             if moves:
-                heard, _ = self.keys(*moves)
+                # Where the keys take the cursor: the test waits for that cell, since under load
+                # the last key's reading can come after a pause longer than the settling time.
+                mine = cursor_after(mine, moves)
+                heard, _ = self.keys(*moves, until=mine + ",")
                 self.assertTrue(heard and len(heard) <= len(moves), heard)
                 self.assertTrue(all(t.count(",") == 1 and t.endswith(("empty.", "stone."))
                                     for t in heard), heard)  # one cell for each key
-                mine = heard[-1].split(",")[0]
+                self.assertEqual(heard[-1].split(",")[0], mine, heard)
                 if not heard[-1].endswith(", empty."):
                     continue
             mark = self.speech.count()
@@ -271,6 +285,7 @@ class Orca(unittest.TestCase):
             said = mine_said[0]
             reply = said.split("Computer ")[1].split(".")[0]
             self.assertEqual(said, f"notification You {mine}. Computer {reply}. Your move.")
+            mine = reply  # the cursor stands on the last stone played
             self.assertEqual(len(self.speech.heard("Computer " + reply, mark)), 1)
             if step == 0:
                 heard, _ = self.keys("Return")  # the cursor stands on the reply
