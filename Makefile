@@ -39,8 +39,9 @@ run: deps build
 test: deps build
 	ctest --preset default
 
+# Every benchmark program; the build also leaves bench_*_autogen folders there.
 bench: deps build
-	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@for b in build/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; "$$b" || exit 1; done
 
 test-sanitize: deps
 	cmake --preset sanitize $(CMAKE_FLAGS)
