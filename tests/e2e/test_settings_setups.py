@@ -115,22 +115,11 @@ class SettingsSetups(unittest.TestCase):
             os.chown(session.settings_path, NOBODY, NOBODY)
         os.chmod(session.settings_path, 0o444)
         with session as s:
-            main = s.main
-            self.close(s)
-            box = harness.wait_until(
-                lambda: [w for w in s.windows("^Pentix$") if w != main], what="the error box")[0]
-            s.key(box, "Return")
-            s.wait_gone(box)
-            time.sleep(0.3)  # time for a wrong exit to happen
-            self.assertIsNone(s.proc.poll(), "the program ended")
-            self.assertTrue(s.is_viewable(main))
+            # Told once, the user may close: the program ends and the file stays as it was.
+            self.refused_then_closed(s)
             self.assertEqual(s.settings(), BEFORE)
             self.assertEqual(os.stat(s.settings_path).st_mode & 0o777, 0o444)
             self.assertEqual(os.listdir(s.config), ["pentix.ini"])
-            # Told once, the user may close: the program ends and the file stays as it was.
-            self.close(s)
-            self.assertEqual(s.wait_exit(), 0)
-            self.assertEqual(s.settings(), BEFORE)
 
     def test_a_file_that_can_never_be_written_still_lets_the_program_end(self):
         limit = 16 << 20
