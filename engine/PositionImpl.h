@@ -847,10 +847,12 @@ bool TPosition<G, R>::IsLegalCell(int cell, TSide side) const {
 // whose q lies below every score its answer can have is not played at all, as a > q is certain
 // (a Depth-0 answer is at least 0, a deeper one at least -25000).
 //
-// The top level is called with an open window, low below and high above every score, and tries
-// its slots in slot order, raising its best cell and score only on a strictly better trial; by
-// the above its score is exactly the literal one, and so is its cell: the first slot whose trial
-// reaches the best score, or cell 0 when no trial beats -25000.
+// The top level is called with an open window, low below and high above every score. Its cell
+// must be the first slot in slot order whose trial reaches the best score (cell 0 when no trial
+// beats -25000), yet it too tries the promising trials first: a trial of a slot before the best
+// one's wins a tie, so it is searched for a score of at least b, q = A(v - b), and taken on a
+// score equal to b; a trial of a later slot (or any trial while none has beaten -25000) must
+// beat b, as above. By the same argument the top's score and cell are exactly the literal ones.
 template <class G, TWinRule R>
 template <bool kTop>
 typename TPosition<G, R>::TMove TPosition<G, R>::Level(int depth, int side, std::int32_t low,
@@ -868,12 +870,13 @@ typename TPosition<G, R>::TMove TPosition<G, R>::Level(int depth, int side, std:
     TMove best{0, kTop ? kWorstScore : std::max(kWorstScore, low)};
     if (best.Score > high) return best;
     const std::uint16_t* value = cellValue_[side];
-    if (!kTop) {
-        // Promising trials first, so that later ones meet a narrower window.
-        for (int i = 1; i < count; ++i)
-            for (int j = i; j > 0 && value[c.cell[slots[j]]] > value[c.cell[slots[j - 1]]]; --j)
-                std::swap(slots[j], slots[j - 1]);
-    }
+    // Promising trials first, so that later ones meet a narrower window; equal values keep slot
+    // order.
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && value[c.cell[slots[j]]] > value[c.cell[slots[j - 1]]]; --j)
+            std::swap(slots[j], slots[j - 1]);
+    constexpr int kNoSlot = 6;
+    int bestSlot = kNoSlot;  // the slot of the top's best trial
     // A Depth-0 answer is a cell's value, at least 0, unless black under renju has no legal
     // cell left after the trial, which two cells that no white stone can make forbidden rule
     // out.
@@ -885,9 +888,11 @@ typename TPosition<G, R>::TMove TPosition<G, R>::Level(int depth, int side, std:
     for (int i = 0; i < count; ++i) {
         const int cell = c.cell[slots[i]];
         const std::int32_t v = value[cell];
+        const bool winsTie = kTop && bestSlot != kNoSlot && slots[i] < bestSlot;
         std::int32_t score = v;
         if (depth > 0) {
-            const std::int32_t beats = AnswerBoundFor(std::int64_t{v} - best.Score - 1, side);
+            const std::int32_t beats =
+                AnswerBoundFor(std::int64_t{v} - best.Score - (winsTie ? 0 : 1), side);
             if (beats < lowestAnswer) continue;
             std::int32_t answer;
             if (depth == 1) {
@@ -901,8 +906,9 @@ typename TPosition<G, R>::TMove TPosition<G, R>::Level(int depth, int side, std:
             }
             score = v - Discount(answer, side);
         }
-        if (score > best.Score) {
+        if (score > best.Score || (winsTie && score == best.Score)) {
             best = {static_cast<TIndex>(cell), score};
+            bestSlot = slots[i];
             if (score > high) break;
         }
     }
