@@ -159,12 +159,11 @@ template <typename Hit>
 inline void ForEachAbove(const std::uint16_t* value, int from, int count, const std::int32_t& bar,
                          Hit hit) {
     constexpr int kBlock = 16;
-    int cell = from;
-    for (; cell < count && cell % kBlock != 0; ++cell)
-        if (value[cell] > bar) hit(cell);
-    for (; cell < count; cell += kBlock) {
-        for (unsigned mask = AboveMask(value + cell, static_cast<std::uint16_t>(bar)); mask != 0;
-             mask &= mask - 1) {
+    // The block holding `from` is scanned whole, its cells before `from` masked off.
+    unsigned before = ~0u << (from % kBlock);
+    for (int cell = from - from % kBlock; cell < count; cell += kBlock, before = ~0u) {
+        for (unsigned mask = AboveMask(value + cell, static_cast<std::uint16_t>(bar)) & before;
+             mask != 0; mask &= mask - 1) {
             const int i = std::countr_zero(mask);
             if (value[cell + i] > bar) hit(cell + i);
         }
