@@ -1,15 +1,18 @@
-// One computer move at skill 5 in middle games of 20 to 41 stones on every board shape and rule
-// the brain plays, beside the window's 16 x 16 board of five or more measured in the same run.
-// The games are played on each board itself, by the engine at depth 2 with a random stone now
-// and then, from the same seeds. Counters: the median move in
-// microseconds, the time per cell against 16 x 16 five or more (1 = as fast per cell), and the
-// literal engine's median on the same positions with the ratio.
+// One computer move at skill 5 in 16 middle games of 20 to 41 stones on every board shape and
+// rule the brain plays, beside the window's 16 x 16 board of five or more measured in the same
+// run. The games are played on each board itself, by the engine at depth 2 with a random stone
+// now and then, from the same seeds; a game where the computer could win at once is left out,
+// as its move takes a microsecond and says nothing of the search. Counters: the median and the
+// mean move in microseconds, the time per cell against 16 x 16 five or more by each (1 = as
+// fast per cell), and the literal engine's median on the same positions with the ratio.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "BoardEngine.h"
@@ -34,15 +37,30 @@ double Microseconds(F&& f) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-// Middle games played on the twin's board: `count` games, game g of 20 + 3g stones, the side to
-// move the computer's.
+// Whether a computer stone wins at once: then the search takes the first such cell without
+// looking ahead, and the position is no middle game.
+template <class TTwinType>
+bool ComputerWinsAtOnce(TTwinType& twin) {
+    for (int cell = 0; cell < twin.Width() * twin.Height(); ++cell) {
+        if (!twin.Empty(cell)) continue;
+        twin.Place(cell, true);
+        const bool wins = twin.State() == Engine::kComputerFive;
+        twin.Remove(cell, true);
+        if (wins) return true;
+    }
+    return false;
+}
+
+// Middle games played on the twin's board: `count` games, the k-th kept one of 20 + 3 (k mod 8)
+// stones, the game going on, the computer to move and no computer stone winning at once.
 template <class TTwinType>
 std::vector<std::vector<Twin::Stone>> SelfPlayGames(TTwinType& twin, int count) {
     std::vector<std::vector<Twin::Stone>> games;
     const int w = twin.Width(), h = twin.Height();
     auto& position = twin.Fast();
-    for (int g = 0; g < count; ++g) {
+    for (int g = 0; static_cast<int>(games.size()) < count && g < 50 * count; ++g) {
         std::mt19937 rng(static_cast<std::uint32_t>(1000 + g));
+        const int length = 20 + 3 * (static_cast<int>(games.size()) % 8);
         twin.Reset();
         std::vector<Twin::Stone> stones;
         auto play = [&](int cell, bool computer) {
@@ -56,7 +74,7 @@ std::vector<std::vector<Twin::Stone>> SelfPlayGames(TTwinType& twin, int count) 
         };
         play((h / 2) * w + w / 2, true);
         bool computer = false;
-        for (int tries = 0; static_cast<int>(stones.size()) < 20 + 3 * g && tries < 1000; ++tries) {
+        for (int tries = 0; static_cast<int>(stones.size()) < length && tries < 1000; ++tries) {
             int cell = position.SearchMove(2, Engine::SideOf(computer)).Cell;
             if (rng() % 4 == 0 || !twin.Empty(cell)) {
                 const Twin::Stone& near = stones[rng() % stones.size()];
@@ -67,37 +85,59 @@ std::vector<std::vector<Twin::Stone>> SelfPlayGames(TTwinType& twin, int count) 
             }
             if (play(cell, computer)) computer = !computer;
         }
-        if (stones.back().computer) stones.pop_back();  // the computer is to move
-        games.push_back(stones);
+        if (stones.back().computer) {  // the computer is to move
+            twin.Remove(stones.back().cell, true);
+            stones.pop_back();
+        }
+        if (!ComputerWinsAtOnce(twin)) games.push_back(stones);
     }
     return games;
 }
 
 struct Timing {
     double fast = 0, literal = 0;  // medians over the positions, microseconds
+    double fastMean = 0;
     int positions = 0;
 };
 
-// The fast move timed `runs` times per position (median), the literal move once.
+constexpr int kGames = 16;
+
+// One shape's middle games and the fast move's times on each, run by run.
 template <class TGeometry, Engine::TWinRule kRule>
-Timing TimeMoves(int width, int height, int runs, bool literalToo) {
-    Twin::TTwin<TGeometry, kRule> twin(width, height);
-    std::vector<double> fast, literal;
-    for (const auto& game : SelfPlayGames(twin, 8)) {
-        twin.SetUp(game);
-        if (twin.State() != Engine::kGameGoesOn) continue;
-        auto& position = twin.Fast();
-        std::vector<double> times;
-        for (int i = 0; i < runs; ++i) {
-            times.push_back(Microseconds([&] {
-                const auto move = position.ComputerMove(kSkill);
-                benchmark::DoNotOptimize(move);
-                position.RemoveStone(move.Cell, Engine::TSide::sdComputer);
-            }));
+class TShapeRun {
+  public:
+    TShapeRun(int width, int height) : twin_(width, height) {
+        for (auto& game : SelfPlayGames(twin_, kGames)) {
+            twin_.SetUp(game);
+            if (twin_.State() == Engine::kGameGoesOn) games_.push_back(std::move(game));
         }
-        fast.push_back(Median(times));
-        if (literalToo) {
-            auto& e = twin.Literal();
+        times_.resize(games_.size());
+    }
+
+    // Times the fast move once on every position, after one move untimed, as setting up the
+    // position leaves the caches full of the literal engine's board.
+    void Run() {
+        for (std::size_t i = 0; i < games_.size(); ++i) {
+            twin_.SetUp(games_[i]);
+            auto& position = twin_.Fast();
+            auto move = [&] {
+                const auto played = position.ComputerMove(kSkill);
+                benchmark::DoNotOptimize(played);
+                position.RemoveStone(played.Cell, Engine::TSide::sdComputer);
+            };
+            move();
+            times_[i].push_back(Microseconds(move));
+        }
+    }
+
+    // Per position the median of the runs; the literal move timed once when asked.
+    Timing Result(bool literalToo) {
+        std::vector<double> fast, literal;
+        for (std::size_t i = 0; i < games_.size(); ++i) {
+            fast.push_back(Median(times_[i]));
+            if (!literalToo) continue;
+            twin_.SetUp(games_[i]);
+            auto& e = twin_.Literal();
             e.SearchDepth = kSkill;
             literal.push_back(Microseconds([&] {
                 const auto cell = e.ComputerMove();
@@ -105,17 +145,38 @@ Timing TimeMoves(int width, int height, int runs, bool literalToo) {
                 e.RemoveStone(cell, true);
             }));
         }
+        double sum = 0;
+        for (double t : fast) sum += t;
+        return {Median(fast), literalToo ? Median(literal) : 0,
+                sum / static_cast<double>(fast.size()), static_cast<int>(fast.size())};
     }
-    return {Median(fast), literalToo ? Median(literal) : 0, static_cast<int>(fast.size())};
+
+  private:
+    Twin::TTwin<TGeometry, kRule> twin_;
+    std::vector<std::vector<Twin::Stone>> games_;
+    std::vector<std::vector<double>> times_;
+};
+
+// The shape and the window's board timed in turn, run by run, so that the machine's load falls
+// on both alike.
+template <class TGeometry, Engine::TWinRule kRule>
+std::pair<Timing, Timing> TimeBeside(int width, int height, int runs) {
+    TShapeRun<Engine::TSquare16, Engine::wrFiveOrMore> window(16, 16);
+    TShapeRun<TGeometry, kRule> shape(width, height);
+    for (int r = 0; r < runs; ++r) {
+        window.Run();
+        shape.Run();
+    }
+    return {shape.Result(true), window.Result(false)};
 }
 
 template <Engine::TWinRule kRule>
-Timing TimeShape(int width, int height, int runs, bool literalToo) {
+std::pair<Timing, Timing> TimeShape(int width, int height, int runs) {
     if (width == 16 && height == 16)
-        return TimeMoves<Engine::TSquare16, kRule>(width, height, runs, literalToo);
+        return TimeBeside<Engine::TSquare16, kRule>(width, height, runs);
     if (width * height <= Engine::TSmallBoard::kMaxCells)
-        return TimeMoves<Engine::TSmallBoard, kRule>(width, height, runs, literalToo);
-    return TimeMoves<Engine::TAnyBoard, kRule>(width, height, runs, literalToo);
+        return TimeBeside<Engine::TSmallBoard, kRule>(width, height, runs);
+    return TimeBeside<Engine::TAnyBoard, kRule>(width, height, runs);
 }
 
 void BM_SkillFiveMove(benchmark::State& state) {
@@ -124,15 +185,17 @@ void BM_SkillFiveMove(benchmark::State& state) {
     constexpr int kRuns = 15;
     Timing shape, window;
     for (auto _ : state) {
-        window = TimeShape<Engine::wrFiveOrMore>(16, 16, kRuns, false);
-        shape = rule == Engine::wrFiveOrMore
-                    ? TimeShape<Engine::wrFiveOrMore>(width, height, kRuns, true)
-                    : TimeShape<Engine::wrExactlyFive>(width, height, kRuns, true);
+        std::tie(shape, window) = rule == Engine::wrFiveOrMore
+                                      ? TimeShape<Engine::wrFiveOrMore>(width, height, kRuns)
+                                      : TimeShape<Engine::wrExactlyFive>(width, height, kRuns);
     }
-    const double perCell = shape.fast / (width * height), windowPerCell = window.fast / 256;
+    const double cells = width * height;
     state.counters["median_us"] = shape.fast;
     state.counters["window_median_us"] = window.fast;
-    state.counters["per_cell_vs_window"] = perCell / windowPerCell;
+    state.counters["per_cell_vs_window"] = (shape.fast / cells) / (window.fast / 256);
+    state.counters["mean_us"] = shape.fastMean;
+    state.counters["window_mean_us"] = window.fastMean;
+    state.counters["mean_per_cell_vs_window"] = (shape.fastMean / cells) / (window.fastMean / 256);
     state.counters["literal_us"] = shape.literal;
     state.counters["ratio"] = shape.literal / shape.fast;
     state.counters["positions"] = shape.positions;
