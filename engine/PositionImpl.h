@@ -858,22 +858,24 @@ typename TPosition<G, R>::TMove TPosition<G, R>::Level(int depth, int side, std:
                                                        std::int32_t high) {
     Candidates c;
     SelectCandidates(side, c);
-    int slots[5];
+    const std::uint16_t* value = cellValue_[side];
+    // Promising trials first, so that later ones meet a narrower window; equal values keep slot
+    // order. A trial's key is its value, then the slot reversed, so keys differ.
+    int keys[5];
     int count = 0;
     for (int slot = 1; slot <= 5; ++slot) {
         if (c.score[slot] == kWorstScore) continue;
         const int cell = c.cell[slot];
-        if (StoneEndsGame(cell, side)) return {static_cast<TIndex>(cell), cellValue_[side][cell]};
-        slots[count++] = slot;
+        if (StoneEndsGame(cell, side)) return {static_cast<TIndex>(cell), value[cell]};
+        const int key = value[cell] << 3 | (7 - slot);
+        int j = count++;
+        for (; j > 0 && keys[j - 1] < key; --j) keys[j] = keys[j - 1];
+        keys[j] = key;
     }
     TMove best{0, kTop ? kWorstScore : std::max(kWorstScore, low)};
     if (best.Score > high) return best;
-    const std::uint16_t* value = cellValue_[side];
-    // Promising trials first, so that later ones meet a narrower window; equal values keep slot
-    // order.
-    for (int i = 1; i < count; ++i)
-        for (int j = i; j > 0 && value[c.cell[slots[j]]] > value[c.cell[slots[j - 1]]]; --j)
-            std::swap(slots[j], slots[j - 1]);
+    int slots[5];
+    for (int i = 0; i < count; ++i) slots[i] = 7 - (keys[i] & 7);
     constexpr int kNoSlot = 6;
     int bestSlot = kNoSlot;  // the slot of the top's best trial
     // A Depth-0 answer is a cell's value, at least 0, unless black under renju has no legal
