@@ -25,8 +25,8 @@ struct Stone {
 
 constexpr int kSide = 15;
 
-// Positions of 16 to 48 stones from games the engine plays against itself at skill 2 under
-// renju, black the computer, from a few different first moves.
+// Positions of 16 to 48 stones, every fourth move, from games the engine plays against itself
+// at skill 2 under renju, black the computer, from a few different first moves.
 const std::vector<std::vector<Stone>>& RenjuGames() {
     static const std::vector<std::vector<Stone>> games = [] {
         std::vector<std::vector<Stone>> positions;
@@ -44,7 +44,7 @@ const std::vector<std::vector<Stone>>& RenjuGames() {
                     moves.pop_back();
                     break;
                 }
-                if (moves.size() % 16 == 0) positions.push_back(moves);
+                if (moves.size() >= 16 && moves.size() % 4 == 0) positions.push_back(moves);
                 side = Engine::OtherSide(side);
             }
         }
@@ -70,17 +70,36 @@ const std::vector<std::vector<Stone>>& MiddleGames() {
     return games;
 }
 
+// Whether a legal computer stone wins at once: the search then takes it without looking ahead.
+template <class TPosition>
+bool ComputerWinsAtOnce(TPosition& p) {
+    for (int cell = 0; cell < kSide * kSide; ++cell) {
+        const auto at = static_cast<std::uint8_t>(cell);
+        if (!p.IsLegalCell(at, TSide::sdComputer)) continue;
+        p.PlaceStone(at, TSide::sdComputer);
+        const bool wins = p.GameState() == Engine::kComputerFive;
+        p.RemoveStone(at, TSide::sdComputer);
+        if (wins) return true;
+    }
+    return false;
+}
+
 // One skill-5 move from a freshly made position, so that nothing learnt on an earlier move
-// helps; microseconds.
+// helps; microseconds, or 0 for a position that is over or won at once.
 template <Engine::TWinRule kRule>
 double TimeMove(const std::vector<Stone>& stones, TSide black) {
     using TPosition = Engine::TPosition<TBoard, kRule>;
-    auto p = std::make_unique<TPosition>(TBoard(kSide, kSide), black);
-    // Under renju the person as black means the game's colours swap.
-    for (const Stone& s : stones)
-        p->PlaceStone(static_cast<std::uint8_t>(s.cell),
-                      black == TSide::sdComputer ? s.side : Engine::OtherSide(s.side));
-    if (p->GameState() != Engine::kGameGoesOn) return 0;
+    auto make = [&] {
+        auto p = std::make_unique<TPosition>(TBoard(kSide, kSide), black);
+        // Under renju the person as black means the game's colours swap.
+        for (const Stone& s : stones)
+            p->PlaceStone(static_cast<std::uint8_t>(s.cell),
+                          black == TSide::sdComputer ? s.side : Engine::OtherSide(s.side));
+        return p;
+    };
+    auto p = make();
+    if (p->GameState() != Engine::kGameGoesOn || ComputerWinsAtOnce(*p)) return 0;
+    p = make();  // the test above taught it verdicts
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(p->ComputerMove(5));
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
@@ -107,7 +126,7 @@ void BM_RenjuBesideExactlyFive(benchmark::State& state) {
                 e.push_back(TimeMove<Engine::wrExactlyFive>(stones, black));
                 r.push_back(TimeMove<Engine::wrRenju>(stones, black));
             }
-            if (median(e) <= 0) continue;
+            if (median(e) <= 0 || median(r) <= 0) continue;
             exact.push_back(median(e));
             renju.push_back(median(r));
             ratio.push_back(median(r) / median(e));
