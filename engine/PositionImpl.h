@@ -536,52 +536,44 @@ void TPosition<G, R>::SelectCandidates(int side, Candidates& c) const {
     // it would enter a slot, which is the same as leaving it out of the scan.
     const bool blackMoves = kRenju && side == static_cast<int>(black_);
 
-    // First pass: slots 5, 4, 3 take the first three empty cells, later cells replace the
-    // weakest slot when strictly better.
+    // A pass: the free slots down to `lastFree` + 1 take the first cells it may use, then a later
+    // cell replaces the pass's weakest slot when strictly better. Left to itself the compiler
+    // calls it, which costs a tenth of the search.
     int freeSlot = 5;
-    int cell = 0;
-    for (; cell < cells && freeSlot > 2; ++cell) {
-        if (board_[cell] != kEmptyCell || (blackMoves && Forbidden(cell))) continue;
-        c.cell[freeSlot] = static_cast<TIndex>(cell);
-        c.score[freeSlot] = own[cell];
-        --freeSlot;
-    }
-    if (freeSlot == 2) {
-        int weak = c.WeakestOfThree();
+    auto pass = [&](const std::uint16_t* value, int lastFree, auto excluded, auto weakest)
+        __attribute__((always_inline)) {
+        int cell = 0;
+        for (; cell < cells && freeSlot > lastFree; ++cell) {
+            if (board_[cell] != kEmptyCell || excluded(cell)) continue;
+            c.cell[freeSlot] = static_cast<TIndex>(cell);
+            c.score[freeSlot] = value[cell];
+            --freeSlot;
+        }
+        if (freeSlot != lastFree) return;
+        int weak = weakest();
         std::int32_t bar = c.score[weak];
-        ForEachAbove(own, cell, scan, bar, [&](int better) {
-            if (blackMoves && Forbidden(better)) return;
+        ForEachAbove(value, cell, scan, bar, [&](int better) {
+            if (excluded(better)) return;
             c.cell[weak] = static_cast<TIndex>(better);
-            c.score[weak] = own[better];
-            weak = c.WeakestOfThree();
+            c.score[weak] = value[better];
+            weak = weakest();
             bar = c.score[weak];
         });
-    }
-
-    // Second pass: the other side's best cells outside slots 3-5 go to slots 2 and 1. With
-    // fewer than three empty cells all of them are in slots 3-5 and nothing is stored.
+    };
+    // First pass: the side's best cells go to slots 5, 4, 3.
+    pass(
+        own, 2, [&](int cell) { return blackMoves && Forbidden(cell); },
+        [&c] { return c.WeakestOfThree(); });
+    // Second pass: the other side's best cells outside slots 3-5 go to slots 2 and 1. With fewer
+    // than three empty cells all of them are in slots 3-5 and nothing is stored.
     auto taken = [&c](int at) {
         return (c.score[3] != kWorstScore && c.cell[3] == at) ||
                (c.score[4] != kWorstScore && c.cell[4] == at) ||
                (c.score[5] != kWorstScore && c.cell[5] == at);
     };
-    for (cell = 0; cell < cells && freeSlot > 0; ++cell) {
-        if (board_[cell] != kEmptyCell || taken(cell) || (kRenju && Forbidden(cell))) continue;
-        c.cell[freeSlot] = static_cast<TIndex>(cell);
-        c.score[freeSlot] = other[cell];
-        --freeSlot;
-    }
-    if (freeSlot == 0) {
-        int weak = c.WeakestOfTwo();
-        std::int32_t bar = c.score[weak];
-        ForEachAbove(other, cell, scan, bar, [&](int better) {
-            if (taken(better) || (kRenju && Forbidden(better))) return;
-            c.cell[weak] = static_cast<TIndex>(better);
-            c.score[weak] = other[better];
-            weak = c.WeakestOfTwo();
-            bar = c.score[weak];
-        });
-    }
+    pass(
+        other, 0, [&](int cell) { return taken(cell) || (kRenju && Forbidden(cell)); },
+        [&c] { return c.WeakestOfTwo(); });
 }
 
 template <class G, TWinRule R>
