@@ -110,6 +110,42 @@ def find(shot, rows):
     return None
 
 
+def without_focused_button(expected):
+    """The main window's rows less the focused button, which a screenshot may catch either way."""
+    rows = [row[:] for row in expected]
+    fx, fy, fw, fh = FOCUSED_BUTTON
+    menu_h = len(expected) - MAIN_CLIENT_H
+    for y in range(fy, fy + fh):
+        for x in range(fx, fx + fw):
+            rows[y + menu_h][x] = None
+    return rows
+
+
+def start_on_wayland(weston, home, cleanup, **extra_env):
+    """The program as a client of weston, its home, settings and temporary files in `home`, and
+    no desktop's theme or decoration named for it."""
+    env = dict(weston.env, QT_QPA_PLATFORM="wayland", XDG_CONFIG_HOME=home, HOME=home,
+               TMPDIR=home, **extra_env)
+    for name in ("QT_QPA_PLATFORMTHEME", "QT_WAYLAND_DECORATION"):
+        env.pop(name, None)
+    program = subprocess.Popen([os.environ["PENTIX_BIN"]], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    cleanup(program.wait)
+    cleanup(program.kill)
+    return program
+
+
+def locate(weston, program, rows):
+    """A screenshot of weston's screen showing `rows`, and where they are in it."""
+    def located():
+        if program.poll() is not None:
+            raise AssertionError("the program ended under Wayland")
+        shot = weston.screenshot()
+        where = find(shot, rows) if shot else None
+        return (shot, where) if where else None
+    return harness.wait_until(located, 20, 0.5, "the main window under Wayland")
+
+
 FACE, WHITE, GREY, BLACK = (192, 192, 192), (255, 255, 255), (128, 128, 128), (0, 0, 0)
 NAVY = (0, 0, 128)
 # The title bar above the menu bar's top-left corner: a 3-pixel raised frame, an 18-pixel caption
@@ -125,31 +161,9 @@ class Wayland(unittest.TestCase):
         cls.addClassCleanup(weston.stop)
         home = tempfile.mkdtemp(prefix="pentix-wayland-home-")
         cls.addClassCleanup(shutil.rmtree, home, True)
-        env = dict(weston.env, QT_QPA_PLATFORM="wayland", XDG_CONFIG_HOME=home, HOME=home,
-                   TMPDIR=home)
-        for name in ("QT_QPA_PLATFORMTHEME", "QT_WAYLAND_DECORATION"):
-            env.pop(name, None)
-        program = subprocess.Popen([os.environ["PENTIX_BIN"]], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        cls.addClassCleanup(program.wait)
-        cls.addClassCleanup(program.kill)
-        h, w = len(cls.expected), len(cls.expected[0])
-        menu_h = h - MAIN_CLIENT_H
-        fx, fy, fw, fh = FOCUSED_BUTTON
-        # The client area's rows, less the focused button, to find the window with.
-        cls.unfocused = [row[:] for row in cls.expected]
-        for y in range(fy, fy + fh):
-            for x in range(fx, fx + fw):
-                cls.unfocused[y + menu_h][x] = None
-
-        def located():
-            if program.poll() is not None:
-                raise AssertionError("the program ended under Wayland")
-            shot = weston.screenshot()
-            where = find(shot, cls.unfocused) if shot else None
-            return (shot, where) if where else None
-        cls.shot, (cls.x, cls.y) = harness.wait_until(located, 20, 0.5,
-                                                      "the main window under Wayland")
+        program = start_on_wayland(weston, home, cls.addClassCleanup)
+        cls.unfocused = without_focused_button(cls.expected)
+        cls.shot, (cls.x, cls.y) = locate(weston, program, cls.unfocused)
         weston.screenshot("wayland-main.png")
 
     def test_the_client_area_matches_x11_and_the_size_stays_fixed(self):
@@ -209,27 +223,8 @@ class TitleBarOfAnotherRelease(unittest.TestCase):
         real = os.path.realpath(next(iter(glob.glob("/usr/lib/*/libQt6WaylandClient.so.6"))))
         shutil.copy(real, os.path.join(libs, "libQt6WaylandClient.so.6.4.0"))
         os.symlink("libQt6WaylandClient.so.6.4.0", os.path.join(libs, "libQt6WaylandClient.so.6"))
-        env = dict(weston.env, QT_QPA_PLATFORM="wayland", XDG_CONFIG_HOME=libs, HOME=libs,
-                   TMPDIR=libs, LD_LIBRARY_PATH=libs)
-        for name in ("QT_QPA_PLATFORMTHEME", "QT_WAYLAND_DECORATION"):
-            env.pop(name, None)
-        program = subprocess.Popen([os.environ["PENTIX_BIN"]], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(program.wait)
-        self.addCleanup(program.kill)
-        # The window less the focused button, as above.
-        rows = [row[:] for row in expected]
-        fx, fy, fw, fh = FOCUSED_BUTTON
-        for j in range(fy, fy + fh):
-            for i in range(fx, fx + fw):
-                rows[j + len(expected) - MAIN_CLIENT_H][i] = None
-
-        def located():
-            self.assertIsNone(program.poll(), "the program ended under Wayland")
-            shot = weston.screenshot()
-            where = find(shot, rows)
-            return (shot, where) if where else None
-        shot, (x, y) = harness.wait_until(located, 20, 0.5, "the main window under Wayland")
+        program = start_on_wayland(weston, libs, self.addCleanup, LD_LIBRARY_PATH=libs)
+        shot, (x, y) = locate(weston, program, without_focused_button(expected))
         weston.screenshot("wayland-qt-title-bar.png")
         with open(f"/proc/{program.pid}/maps") as maps:
             self.assertIn(os.path.join(libs, "libQt6WaylandClient.so.6.4.0"), maps.read())
