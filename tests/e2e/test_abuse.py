@@ -12,7 +12,6 @@ The script of actions is fixed by SEED; only what the program draws from its own
 computer's random opening stone) differs between runs.
 """
 import ctypes
-import ctypes.util
 import os
 import random
 import select
@@ -23,6 +22,7 @@ import unittest
 
 import harness
 import layout
+import xlib
 
 SEED = 20250607
 # Actions per program run; the first run is the long one whose memory is watched.
@@ -113,17 +113,11 @@ class X11:
     ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 
     def __init__(self, display):
-        x = self.x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        x, self.dpy = xlib.open_display(display)
+        self.x = x
         vp, ul = ctypes.c_void_p, ctypes.c_ulong
-        x.XOpenDisplay.restype = vp
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ul
-        x.XDefaultRootWindow.argtypes = [vp]
-        x.XInternAtom.restype = ul
-        x.XInternAtom.argtypes = [vp, ctypes.c_char_p, ctypes.c_int]
         x.XSelectInput.argtypes = [vp, ul, ctypes.c_long]
         x.XSendEvent.argtypes = [vp, ul, ctypes.c_int, ctypes.c_long, vp]
-        x.XFlush.argtypes = [vp]
         x.XSync.argtypes = [vp, ctypes.c_int]
         x.XPending.argtypes = [vp]
         x.XNextEvent.argtypes = [vp, vp]
@@ -132,15 +126,10 @@ class X11:
                                  ctypes.POINTER(ctypes.POINTER(ul)), ctypes.POINTER(ctypes.c_uint)]
         x.XGetWindowAttributes.argtypes = [vp, ul, ctypes.POINTER(XWindowAttributes)]
         x.XFetchName.argtypes = [vp, ul, ctypes.POINTER(ctypes.c_char_p)]
-        x.XFree.argtypes = [vp]
-        x.XCloseDisplay.argtypes = [vp]
         x.XSetInputFocus.argtypes = [vp, ul, ctypes.c_int, ul]
         # Windows come and go under us; an error about a vanished one is no reason to exit.
         self.on_error = self.ERROR_HANDLER(lambda dpy, event: 0)
         x.XSetErrorHandler(self.on_error)
-        self.dpy = x.XOpenDisplay(display.encode())
-        if not self.dpy:
-            raise RuntimeError("cannot open display " + display)
         self.root = x.XDefaultRootWindow(self.dpy)
         self.protocols = x.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
         self.ping_atom = x.XInternAtom(self.dpy, b"_NET_WM_PING", 0)

@@ -1,7 +1,6 @@
 """The settings file through the real program: written at close, read at start, and a failed
 write reported without closing the window."""
 import ctypes
-import ctypes.util
 import os
 import subprocess
 import sys
@@ -9,6 +8,7 @@ import time
 import unittest
 
 import harness
+import xlib
 from layout import BOUNDS, CLIENT_H, CLIENT_W, CLOSE_GAME, SIDE
 from layout import stone_centre as cell_centre
 
@@ -35,17 +35,11 @@ class X11Clipboard:
     SELECTION_NOTIFY = 31
 
     def __init__(self, display):
-        self.x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-        x = self.x
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x, self.dpy = xlib.open_display(display)
+        self.x = x
         x.XCreateSimpleWindow.restype = ctypes.c_ulong
         x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
             [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
-        x.XInternAtom.restype = ctypes.c_ulong
-        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         x.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
         x.XCheckTypedWindowEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                              ctypes.c_void_p]
@@ -54,13 +48,7 @@ class X11Clipboard:
             ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
             ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
             ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
-        x.XFree.argtypes = [ctypes.c_void_p]
-        x.XFlush.argtypes = [ctypes.c_void_p]
         x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.dpy = x.XOpenDisplay(display.encode())
-        if not self.dpy:
-            raise RuntimeError("cannot open display " + display)
 
     def read(self, timeout=5.0):
         x, dpy = self.x, self.dpy
