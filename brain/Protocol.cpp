@@ -20,10 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Before the first search of a session: rather slow, so that a short time limit is kept from the
-// first move on. Measured figures replace it.
-constexpr double kInitialNsPerCell = 20;
-
 // Words of unknown commands are echoed this far.
 constexpr std::size_t kMaxEchoBytes = 32;
 
@@ -178,22 +174,117 @@ bool ReadyToMove(Session& session, std::ostream& out) {
 
 constexpr std::string_view kNoLegalMove = "no legal move: every empty cell is forbidden for black";
 
-std::int64_t Levels(int depth) {
-    std::int64_t levels = 0, width = 1;
-    for (int d = 0; d <= depth; ++d, width *= 5) levels += width;
-    return levels;
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
 }
 
-void LearnCost(Session& session, int depth, int emptyCells, Clock::duration took) {
-    const double ns = static_cast<double>(std::chrono::nanoseconds(took).count());
-    if (ns < 2e6) return;  // too short to tell the search from the noise
-    const double observed = ns / static_cast<double>(Levels(depth) * std::max(emptyCells, 1));
-    // Up at once, down slowly: a slow move is the one that costs a forfeit.
-    session.nsPerCell =
-        observed > session.nsPerCell ? observed : (session.nsPerCell + observed) / 2;
+// Under a skill: the game's search at that depth, or lower when the time is short. Depth d + 1
+// is searched only when the last depth's time, times the measured growth from one depth to the
+// next, fits what is left of the budget; the answer is the game's own move at the depth chosen.
+Game::Reply SkillMove(Session& session, int empty, int& depth) {
+    Game& game = *session.game;
+    const int skill = ClampSkill(session.skill);
+    const double budget = SkillBudget(session.limits, empty);
+    depth = session.limits.turn == 0 ? kMinSkill : skill;
+    if (depth == kMinSkill || budget == std::numeric_limits<double>::infinity())
+        return game.Search(depth);
+    // Until measured, a depth costs six times the one before.
+    if (session.branching == 0) session.branching = 6;
+    const Clock::time_point start = Clock::now();
+    double last = 0;
+    for (int d = kMinSkill;; ++d) {
+        const Clock::time_point t = Clock::now();
+        const Game::Reply reply = game.Search(d);
+        const double took = Seconds(Clock::now() - t);
+        // Searches shorter than 20 us tell more about the clock than about the search.
+        if (last > 20e-6) {
+            const double growth = took / last;
+            session.branching =
+                growth > session.branching ? growth : (session.branching * 3 + growth) / 4;
+        }
+        last = took;
+        const double spent = Seconds(Clock::now() - start);
+        if (d == skill || spent + took * session.branching > budget) {
+            depth = d;
+            return reply;
+        }
+        game.Remove(reply.cell, true);
+    }
 }
 
-// The brain's move on a playable position: the engine's search while a line can still be won,
+std::string Coordinates(const Game& game, int cell) {
+    return std::to_string(cell % game.Width()) + ',' + std::to_string(cell / game.Width());
+}
+
+std::string ScoreText(int score) {
+    if (Search::IsMate(score)) {
+        const int plies = Search::MatePlies(score);
+        return plies > 0 ? "win in " + std::to_string(plies) : "loss in " + std::to_string(-plies);
+    }
+    return std::to_string(score);
+}
+
+Search::TRule SearchRule(Engine::TWinRule rule) {
+    if (rule == Engine::wrExactlyFive) return Search::TRule::ExactFive;
+    if (rule == Engine::wrRenju) return Search::TRule::Renju;
+    return Search::TRule::Freestyle;
+}
+
+// Makes the tournament search, its tables and its transposition table, before any clock runs.
+void PrepareSearch(Session& session) {
+    if (session.skill != kTournament) return;
+    const std::size_t bytes = TableBytes(session.maxMemory);
+    if (!session.search)
+        session.search = std::make_unique<Search::TSearch>(bytes);
+    else
+        session.search->ResizeTable(bytes);
+}
+
+// The tournament search's move on the game's position, placed on the board.
+int TournamentMove(Session& session, int empty, std::ostream& out) {
+    const Clock::time_point asked = Clock::now();
+    PrepareSearch(session);
+    Game& game = *session.game;
+    Search::TSearch& search = *session.search;
+    // Colour 0 moves first; only renju tells the colours apart.
+    const int own = game.Rule() == Engine::wrRenju && !game.OwnIsBlack() ? 1 : 0;
+    // The position is laid anew each move: some microseconds.
+    search.NewBoard(game.Width(), game.Height(), SearchRule(game.Rule()));
+    for (int c = 0; c < game.CellCount(); ++c) {
+        const Engine::TCellCode code = game.At(c);
+        if (code == Engine::kComputerStone)
+            search.Place(c, own);
+        else if (code == Engine::kHumanStone)
+            search.Place(c, 1 - own);
+    }
+    const MoveBudget budget = TournamentBudget(session.limits, empty);
+    const auto at = [&](double seconds) {
+        return asked +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    };
+    auto report = [&](const Search::TIteration& it) {
+        if (!session.messages) return;
+        out << "MESSAGE depth " << it.depth << " score " << ScoreText(it.score) << " nodes "
+            << it.nodes << " nps "
+            << static_cast<long long>(static_cast<double>(it.nodes) / std::max(it.seconds, 1e-6))
+            << " pv";
+        for (int cell : it.pv) out << ' ' << Coordinates(game, cell);
+        out << '\n';
+    };
+    Search::TResult result = search.Think(own, {at(budget.soft), at(budget.hard)}, report);
+    // The game's own judge of the cell has the last word.
+    if (result.cell < 0 || !game.Legal(result.cell, true)) {
+        result.cell = -1;
+        for (int c = 0; c < game.CellCount() && result.cell < 0; ++c)
+            if (game.Legal(c, true)) result.cell = c;
+    }
+    if (session.messages && result.forced)
+        out << "MESSAGE at once: score " << ScoreText(result.score) << '\n';
+    game.Place(result.cell, true);
+    return result.cell;
+}
+
+// The brain's move on a playable position: the search of the mode while a line can still be won,
 // else the empty cell the engine values most (the lowest of equal ones).
 void Move(Session& session, std::ostream& out) {
     Game& game = *session.game;
@@ -202,11 +293,12 @@ void Move(Session& session, std::ostream& out) {
     if (game.State() == Engine::kGameGoesOn) {
         int empty = 0;
         for (int c = 0; c < game.CellCount(); ++c) empty += game.At(c) == Engine::kEmptyCell;
-        if (session.nsPerCell == 0) session.nsPerCell = kInitialNsPerCell;
-        depth = ChooseDepth(session.skill, session.limits, empty, session.nsPerCell);
-        const Clock::time_point start = Clock::now();
-        const Game::Reply reply = game.Search(depth);
-        LearnCost(session, depth, empty, Clock::now() - start);
+        if (session.skill == kTournament) {
+            cell = TournamentMove(session, empty, out);
+            out << cell % game.Width() << ',' << cell / game.Width() << '\n' << std::flush;
+            return;
+        }
+        const Game::Reply reply = SkillMove(session, empty, depth);
         cell = reply.cell;
         score = reply.score;
     } else {
@@ -244,7 +336,9 @@ void StartWithSize(Session& session, std::optional<std::vector<long long>> size,
         if (side < Engine::kMinBoardSide || side > Engine::kMaxBoardSide)
             return Error(out, "unsupported board size");
     const auto width = static_cast<int>(size->front()), height = static_cast<int>(size->back());
-    if (NewGame(session, width, height, out)) Answer(out, "OK");
+    if (!NewGame(session, width, height, out)) return;
+    PrepareSearch(session);
+    Answer(out, "OK");
 }
 
 void HandleStart(Session& session, std::string_view args, std::ostream& out) {
@@ -394,11 +488,19 @@ void HandleInfo(Session& session, std::string_view args, std::ostream&) {
     if (key == "TIMEOUT_TURN") session.limits.turn = *value;
     if (key == "TIMEOUT_MATCH") session.limits.match = *value;
     if (key == "TIME_LEFT") session.limits.left = *value;
+    if (key == "MAX_MEMORY") {
+        session.maxMemory = *value;
+        if (session.search) PrepareSearch(session);
+    }
 }
 
-void HandleAbout(Session&, std::string_view, std::ostream& out) {
+void HandleAbout(Session& session, std::string_view, std::ostream& out) {
+    const std::string mode = session.skill == kTournament
+                                 ? std::string("tournament")
+                                 : "skill " + std::to_string(ClampSkill(session.skill));
     Answer(out, "name=\"pentix\", version=\"" PENTIX_VERSION
-                "\", author=\"the Pentix authors\", country=\"-\"");
+                "\", author=\"the Pentix authors\", country=\"-\", mode=\"" +
+                    mode + "\"");
 }
 
 void HandleEnd(Session& session, std::string_view, std::ostream&) {
@@ -498,21 +600,44 @@ int Run(std::istream& in, std::ostream& out, Session& session) {
     return 0;
 }
 
-int ChooseDepth(int skill, const TimeLimits& limits, int emptyCells, double nsPerCell) {
-    skill = ClampSkill(skill);
-    if (limits.turn == 0) return kMinSkill;
-    double budget = std::numeric_limits<double>::infinity();  // nanoseconds
-    // A third of the turn: the estimate is rough, and the manager counts its own overhead.
-    if (limits.turn > 0) budget = static_cast<double>(limits.turn) * 1e6 / 3;
+double SkillBudget(const TimeLimits& limits, int emptyCells) {
+    double budget = std::numeric_limits<double>::infinity();
+    // A third of the turn: the manager counts its own overhead.
+    if (limits.turn > 0) budget = static_cast<double>(limits.turn) / 3e3;
     if (limits.match > 0 && limits.left >= 0) {
         // An even share of what is left over the moves still to come, at least 15.
         const double moves = std::max(15, emptyCells / 8);
-        budget = std::min(budget, static_cast<double>(limits.left) * 1e6 / moves);
+        budget = std::min(budget, static_cast<double>(limits.left) / 1e3 / moves);
     }
-    for (int depth = skill; depth > kMinSkill; --depth)
-        if (static_cast<double>(Levels(depth)) * std::max(emptyCells, 1) * nsPerCell <= budget)
-            return depth;
-    return kMinSkill;
+    return budget;
+}
+
+MoveBudget TournamentBudget(const TimeLimits& limits, int emptyCells) {
+    const bool matchClock = limits.match > 0 && limits.left >= 0;
+    if (limits.turn == 0) return {0, 0};
+    double hard = std::numeric_limits<double>::infinity();
+    // A margin under the turn for the pipes, the manager and a loaded machine.
+    const auto underTurn = [](double ms) { return std::max(1.0, ms - 30 - ms * 0.05) / 1e3; };
+    if (limits.turn > 0)
+        hard = underTurn(static_cast<double>(limits.turn));
+    else if (!matchClock)
+        hard = underTurn(1000);
+    if (matchClock) {
+        // The stones still to come, about a third of the empty cells, from 12 to 40 moves.
+        const double moves = std::clamp(emptyCells / 3, 12, 40);
+        const double left = static_cast<double>(limits.left);
+        const double share = std::max(0.0, left - 50) / moves;
+        hard = std::min(hard, std::min(share * 2.5, std::max(0.0, left / 4 - 30)) / 1e3);
+    }
+    return {hard * 0.45, hard};
+}
+
+std::size_t TableBytes(long long maxMemory) {
+    constexpr long long kMiB = 1 << 20;
+    // What the process needs besides the table: code, stacks, the search's own arrays.
+    constexpr long long kRest = 6 * kMiB;
+    if (maxMemory <= 0) return 64 * kMiB;
+    return static_cast<std::size_t>(std::clamp(maxMemory - kRest, 0LL, 1024 * kMiB));
 }
 
 }  // namespace Brain

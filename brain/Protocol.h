@@ -25,12 +25,16 @@
 #include <vector>
 
 #include "Game.h"
+#include "Search.h"
 
 namespace Brain {
 
 inline constexpr int kMinSkill = 1;
 inline constexpr int kMaxSkill = 5;
-inline constexpr int kDefaultSkill = 5;
+// No skill: the tournament search, which plays to the clock. Skills 1-5 play the game's own
+// search at that depth.
+inline constexpr int kTournament = 0;
+inline constexpr int kDefaultSkill = kTournament;
 inline constexpr std::size_t kMaxBoardLines = 1024;
 // No command needs more than a few hundred bytes; a longer line is answered "ERROR line too
 // long" and not kept.
@@ -47,10 +51,21 @@ struct TimeLimits {
     long long left = -1;   // time_left of the match
 };
 
-// The depth to search at, from `skill` down to 1: the deepest whose estimated cost fits this
-// move's share of the time. A search at depth d visits at most 1 + 5 + ... + 5^d levels, each
-// reading every empty cell twice; `nsPerCell` is the time of one level per empty cell.
-int ChooseDepth(int skill, const TimeLimits& limits, int emptyCells, double nsPerCell);
+// A skill's share of the time for one move, in seconds (infinite without limits): a third of the
+// turn, and an even share of the match's time left over the moves still to come.
+double SkillBudget(const TimeLimits& limits, int emptyCells);
+
+// The tournament search's time for one move, in seconds after the move was asked for: no new
+// iteration starts after `soft`, the search stops at `hard`. Without any time limit, a turn of
+// one second.
+struct MoveBudget {
+    double soft;
+    double hard;
+};
+MoveBudget TournamentBudget(const TimeLimits& limits, int emptyCells);
+
+// The transposition table's share of INFO max_memory (bytes; 0 or less: the default).
+std::size_t TableBytes(long long maxMemory);
 
 // One conversation with a manager. A session drives one game at a time and starts a new one at
 // each START, RECTSTART or RESTART.
@@ -73,7 +88,11 @@ struct Session {
     std::ostream* log = nullptr;
 
     TimeLimits limits;
-    double nsPerCell = 0;  // learned from the searches; 0 until the first one
+    long long maxMemory = 0;  // INFO max_memory in bytes; 0 when not sent (or no limit)
+    // The tournament search, made when a game starts in that mode and kept across games.
+    std::unique_ptr<Search::TSearch> search;
+    // Under skills: how much longer one depth more takes, measured on the searches.
+    double branching = 0;
 
     // Between BOARD (or an unknown block command) and DONE: the lines received so far. A block
     // longer than any real board is not kept; its DONE is refused, so that a manager cannot grow

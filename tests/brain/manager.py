@@ -161,6 +161,8 @@ def play_game(brains, rng, args, stats, probe):
     rule = rng.choice(args.rules)
     board = Board(size, size, rule)
     skills = [rng.choice(args.skills) for _ in brains]
+    if args.side_skills:
+        skills = [args.side_skills[b.index] for b in brains]
     for brain, skill in zip(brains, skills):
         brain.log.clear()
         brain.send(f"START {size}")
@@ -168,8 +170,10 @@ def play_game(brains, rng, args, stats, probe):
         if answer != "OK":
             raise Forfeit(f"{brain.name} answered START {size} with {answer!r}")
         brain.send(f"INFO rule {rule}")
-        brain.send(f"INFO skill {skill}")
-        brain.send(f"INFO timeout_turn {int(args.move_limit * 1000)}")
+        if skill:
+            brain.send(f"INFO skill {skill}")
+        turn = args.turns[brain.index] if args.turns else int(args.move_limit * 1000)
+        brain.send(f"INFO timeout_turn {turn}")
         brain.send("INFO timeout_match 0")
 
     # A short random opening near the centre, both sides in turn; no winning rows in it.
@@ -193,6 +197,7 @@ def play_game(brains, rng, args, stats, probe):
     first = [True, True]
     last = None
     desc = f"{size}x{size} rule {rule}, skills {skills[0]}/{skills[1]}"
+    opening = len(board.cells)
     while True:
         brain = brains[side]
         if first[side]:
@@ -217,13 +222,18 @@ def play_game(brains, rng, args, stats, probe):
             stats["black moves checked"] += 1
         stats["moves"] += 1
         stats["slowest"] = max(stats["slowest"], took)
+        if len(board.cells) > opening:
+            stats["times"][brain.index].append(took)
         board.place(x, y, side)
         last = (x, y)
         if board.wins(x, y):
             stats["wins"][brain.name] += 1
+            stats["points"][brain.index] += 1
             return f"{desc}: {brain.name} wins in {len(board.cells)} stones"
         if board.full():
             stats["draws"] += 1
+            stats["points"][0] += 0.5
+            stats["points"][1] += 0.5
             return f"{desc}: draw on a full board"
         side ^= 1
 
@@ -237,22 +247,37 @@ def main():
     parser.add_argument("--sizes", default="15,16,20")
     parser.add_argument("--rules", default="0,1")
     parser.add_argument("--skills", default="1,2,3")
+    parser.add_argument("--side-skills",
+                        help="a fixed skill for each brain, first,second; 0 sends no INFO skill "
+                             "(the brain's own mode, e.g. its tournament search)")
+    parser.add_argument("--turns", help="timeout_turn sent to each brain in ms, first,second "
+                                        "(default: the move limit)")
+    parser.add_argument("--pairs", action="store_true",
+                        help="each opening played twice, the brains swapping colours")
+    parser.add_argument("--args", default="", help="options for the first brain's program")
+    parser.add_argument("--other-args", default="", help="options for the second brain's")
     parser.add_argument("--max-opening", type=int, default=6)
     parser.add_argument("--move-limit", type=float, default=10.0,
                         help="seconds a brain may take for one answer")
     parser.add_argument("--renju-probe", help="the forbidden-point detector, needed for rule 4")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--json", help="write the points and every answer's time to this file")
     args = parser.parse_args()
     args.sizes = [int(s) for s in args.sizes.split(",")]
     args.rules = [int(r) for r in args.rules.split(",")]
     args.skills = [int(s) for s in args.skills.split(",")]
+    args.side_skills = [int(s) for s in args.side_skills.split(",")] if args.side_skills else None
+    args.turns = [int(t) for t in args.turns.split(",")] if args.turns else None
     if 4 in args.rules and not args.renju_probe:
         parser.error("rule 4 needs --renju-probe")
     probe = RenjuProbe([args.renju_probe]) if args.renju_probe else None
 
-    brains = [Brain([args.brain], "first brain"), Brain([args.other or args.brain], "second brain")]
+    brains = [Brain([args.brain] + args.args.split(), "first brain"),
+              Brain([args.other or args.brain] + args.other_args.split(), "second brain")]
+    for index, brain in enumerate(brains):
+        brain.index = index
     stats = {"moves": 0, "slowest": 0.0, "wins": {b.name: 0 for b in brains}, "draws": 0,
-             "black moves checked": 0}
+             "black moves checked": 0, "points": [0.0, 0.0], "times": [[], []]}
     rng = random.Random(args.seed)
     started = time.monotonic()
     failure = None
@@ -261,6 +286,10 @@ def main():
         for game in range(1, args.games + 1):
             # The sides change places every game.
             order = brains if game % 2 else brains[::-1]
+            if args.pairs and game % 2:
+                opening_state = rng.getstate()
+            elif args.pairs:
+                rng.setstate(opening_state)
             result = play_game(order, rng, args, stats, probe)
             if args.verbose:
                 print(f"game {game}: {result}")
@@ -283,6 +312,11 @@ def main():
           f"wins {stats['wins']['first brain']} / {stats['wins']['second brain']} by the first / "
           f"second brain, {stats['draws']} draws; slowest answer {stats['slowest'] * 1000:.0f} ms"
           + (f"; {stats['black moves checked']} black moves checked legal" if probe else ""))
+    if args.json:
+        import json
+        with open(args.json, "w") as f:
+            json.dump({"games": args.games, "points": stats["points"], "draws": stats["draws"],
+                       "times": stats["times"]}, f)
     return 0
 
 

@@ -116,7 +116,7 @@ enum class Kind { Nothing, Ok, Error, Unknown, Move, About };
 struct Expected {
     Expected(Kind k = Kind::Nothing) : kind(k) {}
     Kind kind;
-    std::string word;           // Unknown
+    std::string word;           // Unknown; About: the mode
     int cell = -1;              // Move: the literal engine's cell
     bool cellWasEmpty = false;  // Move: that cell was empty before the move
 };
@@ -246,8 +246,11 @@ class Model {
                     return e;
                 }
                 return FinishBlock();
-            case Act::About:
-                return {Kind::About};
+            case Act::About: {
+                Expected e(Kind::About);
+                e.word = "skill " + std::to_string(skill);  // the mode ABOUT names
+                return e;
+            }
             case Act::Error:
                 return {Kind::Error};
             case Act::Unknown: {
@@ -989,7 +992,9 @@ std::string Mismatch(const Expected& e, const std::string& answer) {
         case Kind::Ok:
             return answer == "OK" ? "" : "expected OK";
         case Kind::About:
-            return answer == kAbout ? "" : "expected the ABOUT line";
+            return answer == std::string(kAbout) + ", mode=\"" + e.word + "\""
+                       ? ""
+                       : "expected the ABOUT line";
         case Kind::Unknown:
             return answer == "UNKNOWN " + Echoed(e.word)
                        ? ""

@@ -53,7 +53,8 @@ TEST(PbrainTest, AnswersEachLineAtOnce) {
     // a buffer to fill. A line ended by CR alone is answered without its LF ever coming.
     BrainProcess brain({"--skill", "2"});
     EXPECT_EQ(brain.Ask("ABOUT"), "name=\"pentix\", version=\"" PENTIX_VERSION
-                                  "\", author=\"the Pentix authors\", country=\"-\"");
+                                  "\", author=\"the Pentix authors\", country=\"-\", "
+                                  "mode=\"skill 2\"");
     brain.Send("START 16\r");
     EXPECT_EQ(brain.Receive(), "OK");
     brain.Send("BEGIN\r\n");
@@ -135,12 +136,8 @@ TEST(PbrainTest, SkillOption) {
         std::string reply;
     };
     const Case cases[] = {
-        {{}, strong},
-        {{"--skill", "1"}, weak},
-        {{"--skill=1"}, weak},
-        {{"--skill", "-3"}, weak},
-        {{"--skill", "5"}, strong},
-        {{"--skill", "77"}, strong},
+        {{"--skill", "1"}, weak},   {{"--skill=1"}, weak},       {{"--skill", "-3"}, weak},
+        {{"--skill", "5"}, strong}, {{"--skill", "77"}, strong},
     };
     for (const Case& c : cases) {
         BrainProcess brain(c.args);

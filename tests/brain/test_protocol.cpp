@@ -47,8 +47,9 @@ std::string BoardCommand(const std::vector<Stone>& stones) {
     return s + "DONE\n";
 }
 
+// ABOUT at skill 1, the skill of these transcripts.
 const char kAbout[] = "name=\"pentix\", version=\"" PENTIX_VERSION
-                      "\", author=\"the Pentix authors\", country=\"-\""
+                      "\", author=\"the Pentix authors\", country=\"-\", mode=\"skill 1\""
                       "\n";
 const char kNoBoard[] = "ERROR no board: send START first\n";
 
@@ -98,7 +99,8 @@ TEST(ProtocolTest, Transcripts) {
          "UNKNOWN HELLO\nUNKNOWN PLAY\nUNKNOWN SWAP2BOARD\n"},
         {"INFO is never answered",
          "INFO skill 3\nINFO timeout_turn 1000\nINFO skill abc\nINFO\nINFO rule 1\nABOUT\n",
-         kAbout},
+         "name=\"pentix\", version=\"" PENTIX_VERSION
+         "\", author=\"the Pentix authors\", country=\"-\", mode=\"skill 3\"\n"},
         {"END stops reading", "ABOUT\nEND\nABOUT\n", kAbout},
         {"END inside BOARD", "START 16\nBOARD\n1,1,1\nEND\nABOUT\n", "OK\n"},
         {"empty BOARD is an opening", "START 16\nBOARD\nDONE\n", "OK\n7,4\n"},
@@ -176,7 +178,7 @@ TEST(ProtocolTest, SkillIsClampedAndApplied) {
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(Brain::ClampSkill(-1000000000000LL), 1);
     EXPECT_EQ(Brain::ClampSkill(1000000000000LL), 5);
-    EXPECT_EQ(Brain::Session{}.skill, 5);
+    EXPECT_EQ(Brain::Session{}.skill, Brain::kTournament);
 }
 
 TEST(ProtocolTest, FinishedGames) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -20,8 +21,8 @@
 namespace {
 
 // The program's whole output for `input` on its standard input; "<hang>" when it has not
-// exited within a minute.
-std::string RunBrain(const std::string& input, std::vector<std::string> args = {}) {
+// exited within a minute. By default at skill 5, the game's own search.
+std::string RunBrain(const std::string& input, std::vector<std::string> args = {"--skill", "5"}) {
     testprocess::ChildProcess brain(PBRAIN_PENTIX_PATH, std::move(args), 60000);
     EXPECT_TRUE(brain.Started());
     EXPECT_TRUE(brain.Send(input));
@@ -369,40 +370,43 @@ TEST(TournamentTest, TimeLimits) {
               bySkill[4]);
 }
 
-TEST(TournamentTest, DepthForTheTimeLeft) {
+TEST(TournamentTest, TimeForAMove) {
+    const double kNone = std::numeric_limits<double>::infinity();
     struct Case {
-        int skill;
         Brain::TimeLimits limits;
         int empty;
-        double ns;
-        int depth;
+        double skill;  // seconds
+        double hard;   // seconds; the soft limit is 45 % of it
     };
-    // 200 empty cells at 20 ns a cell: depth 5 costs 15.6 ms, 4 3.1 ms, 3 0.62 ms, 2 0.12 ms.
     const Case cases[] = {
-        {5, {}, 200, 20, 5},
-        {3, {}, 200, 20, 3},
-        {5, {0, -1, -1}, 200, 20, 1},
-        {5, {1000, -1, -1}, 200, 20, 5},
-        {5, {10, -1, -1}, 200, 20, 4},
-        {5, {1, -1, -1}, 200, 20, 2},
-        {5, {1, -1, -1}, 200, 1e6, 1},
-        {2, {1000000, -1, -1}, 200, 20, 2},
-        {5, {-1, 180000, 0}, 200, 20, 1},
-        {5, {-1, 0, 0}, 200, 20, 5},        // timeout_match 0 is no limit
-        {5, {-1, 180000, -1}, 200, 20, 5},  // no time_left yet
-        {5, {-1, 180000, 50}, 200, 20, 3},  // 50 ms over 25 moves: 2 ms for this one
-        {5, {1000, 180000, 50}, 200, 20, 3},
+        {{}, 200, kNone, 0.920},                // nothing sent: as under a 1 s turn
+        {{0, -1, -1}, 200, kNone, 0},           // at once (skills: depth 1)
+        {{1000, -1, -1}, 200, 1.0 / 3, 0.920},  // 30 ms and 5 % under the turn
+        {{50, -1, -1}, 200, 0.05 / 3, 0.0175},
+        {{-1, 0, 0}, 200, kNone, 0.920},        // timeout_match 0 is no limit
+        {{-1, 180000, -1}, 200, kNone, 0.920},  // no time_left yet
+        {{-1, 180000, 0}, 200, 0, 0},
+        {{-1, 180000, 50}, 200, 0.002, 0},  // 50 ms left: the margin takes it all
+        // A share of the time left over the moves to come, or the turn, whichever is shorter.
+        {{5000, 180000, 60000}, 200, 5.0 / 3, 59.950 / 40 * 2.5},
+        {{5000, 180000, 60000}, 30, 5.0 / 3, 4.720},
+        {{-1, 180000, 6000}, 30, 6.0 / 15, 5.950 / 12 * 2.5},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Brain::ChooseDepth(c.skill, c.limits, c.empty, c.ns), c.depth)
-            << "skill " << c.skill << ", turn " << c.limits.turn << ", match " << c.limits.match
-            << ", left " << c.limits.left << ", " << c.ns << " ns";
+    for (const Case& c : cases) {
+        const std::string what =
+            "turn " + std::to_string(c.limits.turn) + ", match " + std::to_string(c.limits.match) +
+            ", left " + std::to_string(c.limits.left) + ", empty " + std::to_string(c.empty);
+        EXPECT_DOUBLE_EQ(Brain::SkillBudget(c.limits, c.empty), c.skill) << what;
+        const Brain::MoveBudget b = Brain::TournamentBudget(c.limits, c.empty);
+        EXPECT_NEAR(b.hard, c.hard, 1e-9) << what;
+        EXPECT_NEAR(b.soft, c.hard * 0.45, 1e-9) << what;
+    }
 }
 
 TEST(TournamentTest, MessagesOnlyWhenAsked) {
     const std::string input = "START 15\nBEGIN\nTURN 1,13\nINFO timeout_turn 0\nTURN 13,1\n";
     const std::vector<std::string> plain = Lines(RunBrain(input));
-    const std::vector<std::string> told = Lines(RunBrain(input, {"--messages"}));
+    const std::vector<std::string> told = Lines(RunBrain(input, {"--skill", "5", "--messages"}));
     ASSERT_EQ(plain.size(), 4u);
     ASSERT_EQ(told.size(), 7u);
     EXPECT_EQ(told[0], "OK");
@@ -413,7 +417,8 @@ TEST(TournamentTest, MessagesOnlyWhenAsked) {
             << told[2 * move - 1];
     }
     // A dead board is no search.
-    const std::string dead = RunBrain("START 15\n" + DeadBoard({15, 15}), {"--messages"});
+    const std::string dead =
+        RunBrain("START 15\n" + DeadBoard({15, 15}), {"--skill", "5", "--messages"});
     EXPECT_EQ(dead, "OK\nMESSAGE no line can be won: the most valued empty cell, 0\n2,0\n");
 }
 
