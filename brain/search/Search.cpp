@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <limits>
 #include <optional>
 
@@ -182,7 +184,13 @@ struct TSearch::TState {
     const TTables* tables = &Tables();
 
     // Transposition table and failed continuous-fours probes.
-    std::vector<TEntry> table;
+    // From calloc: the pages are the system's zeroes until the search writes them, so a table
+    // replaced before use costs the process nothing.
+    struct TFree {
+        void operator()(TEntry* p) const { std::free(p); }
+    };
+    std::unique_ptr<TEntry[], TFree> table;
+    std::size_t tableEntries = 0;
     std::uint64_t tableMask = 0;
     std::uint8_t age = 0;
     static constexpr int kFourMemo = 1 << 15;
@@ -497,6 +505,75 @@ struct TSearch::TState {
         return found;
     }
 
+    // Whether side a, to move, wins by fours and open threes within `pliesLeft`; the first move
+    // in `first`. The defender's answers to a three are its own fours and every cell of the
+    // attacker's lines that one more stone would make a four.
+    bool Threats(int a, int pliesLeft, int ply, int* first) {
+        if ((++nodes & 255) == 0) CheckTime();
+        if (stopped || nodes > fourNodeLimit) return false;
+        const int d = 1 - a;
+        if (count[a][clFive] > 0) return true;
+        if (count[d][clFive] > 0) return false;  // no forced block here: a four answers it
+        if (HasLegalWin(a)) {
+            if (first) CellsOfClass(a, clWin, first, 1);
+            return true;
+        }
+        if (pliesLeft < 5) return false;
+        int* list = moves[ply].data();
+        int* score = keys[ply].data();
+        int n = 0;
+        for (int at : boardCells) {
+            if (cell[at] != kEmpty || nearby[at] == 0) continue;
+            const std::uint8_t c = cls[a][at];
+            bool threat = c == clThree || c == clFourThree;
+            for (int k = 0; k < 4 && !threat; ++k) threat = level[a][at][k] >= lvFour;
+            if (!threat || !Legal(at, a)) continue;
+            list[n] = at;
+            score[n] = value[a][at] + value[d][at] / 2;
+            ++n;
+        }
+        for (int i = 1; i < n; ++i)
+            for (int j = i; j > 0 && score[j - 1] < score[j]; --j) {
+                std::swap(list[j], list[j - 1]);
+                std::swap(score[j], score[j - 1]);
+            }
+        n = std::min(n, 16);
+        for (int i = 0; i < n; ++i) {
+            const int m = moves[ply][i];
+            Place(m, a);
+            bool won = true;
+            int answers[kMaxBoardCells];
+            int replies = 0;
+            if (count[a][clFive] >= 2) {
+                replies = 0;
+            } else if (count[a][clFive] == 1) {
+                const int r = FiveNextTo(a, m);
+                if (r >= 0 && Legal(r, d)) answers[replies++] = r;
+            } else if (count[a][clWin] > 0 && HasLegalWin(a)) {
+                for (int at : boardCells) {
+                    if (cell[at] != kEmpty) continue;
+                    bool answer = false;
+                    for (int k = 0; k < 4 && !answer; ++k)
+                        answer = level[a][at][k] >= lvFour || level[d][at][k] >= lvFour;
+                    if (answer && Legal(at, d)) answers[replies++] = at;
+                }
+            } else {
+                won = false;  // no threat after all
+            }
+            for (int j = 0; j < replies && won; ++j) {
+                Place(answers[j], d);
+                won = Threats(a, pliesLeft - 2, ply + 1, nullptr);
+                Remove(answers[j]);
+            }
+            Remove(m);
+            if (won && !stopped && nodes <= fourNodeLimit) {
+                if (first) *first = m;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The first move of the line found by Fours, searched again move by move.
     int FoursFirst(int a, int plies) {
         const int d = 1 - a;
@@ -715,15 +792,16 @@ TSearch::~TSearch() = default;
 void TSearch::ResizeTable(std::size_t tableBytes) {
     std::size_t entries = 1024;
     while (entries * 2 * sizeof(TEntry) <= tableBytes) entries *= 2;
-    if (entries == s_->table.size()) return;
-    s_->table.clear();
-    s_->table.shrink_to_fit();
-    s_->table.resize(entries);  // zeroed: the pages are the process's from now on
+    if (entries == s_->tableEntries) return;
+    s_->table.reset();
+    s_->table.reset(static_cast<TEntry*>(std::calloc(entries, sizeof(TEntry))));
+    if (!s_->table) throw std::bad_alloc();
+    s_->tableEntries = entries;
     s_->tableMask = entries - 1;
 }
 
 std::size_t TSearch::TableBytes() const {
-    return s_->table.size() * sizeof(TEntry);
+    return s_->tableEntries * sizeof(TEntry);
 }
 
 void TSearch::NewBoard(int width, int height, TRule rule) {
@@ -817,6 +895,15 @@ TResult TSearch::Think(int colour, TDeadlines deadlines,
         const int plies = SolveFours(colour, 400000, &first);
         st.side = colour;
         if (plies && first >= 0) return forced(st.Padded(first), kWin - plies);
+    }
+    // Then fours and threes, by widening depths, in the same share.
+    for (int plies = 5; plies <= 13 && !st.stopped; plies += 2) {
+        int first = -1;
+        st.nodes = 0;
+        st.fourNodeLimit = 300000;
+        if (st.Threats(colour, plies, 1, &first) && !st.stopped && first >= 0)
+            return forced(first, kWin - plies);
+        st.side = colour;
     }
     st.hardStop = deadlines.hard;
     st.stoppable = false;

@@ -180,8 +180,8 @@ def play_game(brains, rng, args, stats, probe):
     side = 0
     for _ in range(rng.randrange(args.max_opening + 1)):
         for _ in range(20):
-            x = size // 2 + rng.randrange(-3, 4)
-            y = size // 2 + rng.randrange(-3, 4)
+            x = min(size - 1, max(0, size // 2 + rng.randrange(-3, 4)))
+            y = min(size - 1, max(0, size // 2 + rng.randrange(-3, 4)))
             if (x, y) not in board.cells:
                 break
         else:

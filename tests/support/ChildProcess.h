@@ -27,6 +27,7 @@ class ChildProcess {
     ~ChildProcess();
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
 
     // Writes all of `text`; false when the child stopped reading or the time ran out.
     bool Send(std::string_view text);
