@@ -15,7 +15,7 @@ PREFIX ?= /usr/local
 WERROR ?=
 CMAKE_FLAGS := $(if $(WERROR),-DPENTIX_WERROR=$(WERROR))
 
-.PHONY: deps configure build run test bench format test-sanitize test-tournament install package \
+.PHONY: deps configure build run test bench bench-strength format test-sanitize test-tournament install package \
         fuzz test-reproducible clean
 
 deps:
@@ -42,6 +42,13 @@ test: deps build
 # Every benchmark program; the build also leaves bench_*_autogen folders there.
 bench: deps build
 	@for b in build/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; "$$b" || exit 1; done
+
+# The tournament search against skill 5 and against itself at half the time, and its use of the
+# clock: some minutes of games through the tests' manager. STRENGTH_GAMES games a match.
+STRENGTH_GAMES ?= 40
+bench-strength: deps build
+	python3 bench/strength.py --brain build/brain/pbrain-pentix \
+	  --renju-probe build/tests/brain/renju_probe --games $(STRENGTH_GAMES)
 
 test-sanitize: deps
 	cmake --preset sanitize $(CMAKE_FLAGS)
