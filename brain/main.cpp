@@ -13,9 +13,10 @@ void PrintUsage(std::ostream& out, const char* program) {
     out << "usage: " << program << " [--skill N] [--messages]\n"
         << "Plays five-in-a-row through the gomoku tournament protocol on standard input and\n"
         << "output; see pbrain-pentix(6).\n"
-        << "  --skill N  search depth 1 (weakest) to 5 (strongest, the default);\n"
-        << "             values outside 1-5 are brought into that range\n"
-        << "  --messages a MESSAGE line with the search's depth and score before each move\n"
+        << "  --skill N  the game's own search at depth 1 (weakest) to 5; values outside\n"
+        << "             1-5 are brought into that range; without it the tournament\n"
+        << "             search, which plays to the manager's clock\n"
+        << "  --messages MESSAGE lines with the search's depth and score\n"
         << "  --help     show this help and exit\n"
         << "  --version  show the version and exit\n";
 }

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "Renju.h"
@@ -137,7 +137,8 @@ constexpr int kMaxPly = 96;
 constexpr int kInfinity = 32000;
 constexpr int kLeafFourNodes = 60;  // a continuous-fours probe at a leaf
 constexpr int kLeafFourPlies = 11;
-constexpr int kMaxInteriorMoves = 22;  // the best of them by the move order
+constexpr int kMaxInteriorMoves = 22;    // the best of them by the move order
+constexpr int kThreatCheckNodes = 3000;  // for each root move against the other side's threats
 
 enum TBound : std::uint8_t { bdNone, bdUpper, bdLower, bdExact };
 
@@ -574,6 +575,17 @@ struct TSearch::TState {
         return false;
     }
 
+    // Whether side a, to move, has a win by fours, or by fours and threes, found within
+    // `budget` nodes.
+    bool WinsByThreats(int a, std::uint64_t budget) {
+        nodes = 0;
+        fourNodeLimit = budget;
+        if (Fours(a, 25)) return true;
+        for (int plies = 5; plies <= 13 && !stopped && nodes <= budget; plies += 2)
+            if (Threats(a, plies, 1, nullptr)) return true;
+        return false;
+    }
+
     // The first move of the line found by Fours, searched again move by move.
     int FoursFirst(int a, int plies) {
         const int d = 1 - a;
@@ -918,6 +930,30 @@ TResult TSearch::Think(int colour, TDeadlines deadlines,
     }
     std::vector<int> root(st.moves[0].begin(), st.moves[0].begin() + n);
     if (n == 1) return forced(root[0], 0);
+
+    // When the other side, were it to move, would win by threats: only the moves after which
+    // it no longer does, as far as the solvers see in their share of the time. Moves left
+    // unchecked at the deadline stay.
+    st.stoppable = true;
+    st.hardStop = start + (deadlines.soft - start) / 2;
+    if (st.WinsByThreats(o, kThreatCheckNodes * 4)) {
+        std::vector<int> defences;
+        std::size_t checked = 0;
+        for (; checked < root.size() && !st.stopped; ++checked) {
+            st.Place(root[checked], colour);
+            const bool lost = st.WinsByThreats(o, kThreatCheckNodes);
+            st.Remove(root[checked]);
+            if (st.stopped) break;
+            if (!lost) defences.push_back(root[checked]);
+        }
+        for (std::size_t i = checked; i < root.size(); ++i) defences.push_back(root[i]);
+        if (!defences.empty()) root.swap(defences);
+        if (root.size() == 1) return forced(root[0], 0);
+    }
+    st.hardStop = deadlines.hard;
+    st.stoppable = false;
+    st.stopped = false;
+    st.nodes = 0;
     std::vector<int> rootScore(root.size(), 0);
 
     int bestMove = root[0], bestScore = 0, bestDepth = 0;

@@ -227,6 +227,10 @@ def play_game(brains, rng, args, stats, probe):
         board.place(x, y, side)
         last = (x, y)
         if board.wins(x, y):
+            if args.record:
+                with open(args.record, "a") as f:
+                    f.write(f"{brain.name} wins {desc}: " +
+                            " ".join(f"{cx},{cy}" for cx, cy in board.order) + "\n")
             stats["wins"][brain.name] += 1
             stats["points"][brain.index] += 1
             return f"{desc}: {brain.name} wins in {len(board.cells)} stones"
@@ -261,6 +265,7 @@ def main():
                         help="seconds a brain may take for one answer")
     parser.add_argument("--renju-probe", help="the forbidden-point detector, needed for rule 4")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--record", help="append each won game's moves to this file")
     parser.add_argument("--json", help="write the points and every answer's time to this file")
     args = parser.parse_args()
     args.sizes = [int(s) for s in args.sizes.split(",")]
