@@ -622,6 +622,29 @@ struct TSearch::TState {
         return -1;
     }
 
+    int SolveFours(int colour, std::uint64_t maxNodes, int* first) {
+        TState& st = *this;
+        st.side = colour;
+        st.nodes = 0;
+        st.fourNodeLimit = maxNodes;
+        for (int plies = 1; plies <= 41; plies += 2) {
+            const int found = st.Fours(colour, plies);
+            if (found) {
+                if (first) {
+                    st.fourNodeLimit = st.nodes + maxNodes;
+                    const int m = found == 1 ? -1 : st.FoursFirst(colour, found);
+                    int five = -1;
+                    if (found == 1) st.CellsOfClass(colour, clFive, &five, 1);
+                    const int at = found == 1 ? five : m;
+                    *first = at >= 0 ? st.Plain(at) : -1;
+                }
+                return found;
+            }
+            if (st.nodes > maxNodes || st.stopped) break;
+        }
+        return 0;
+    }
+
     TEntry* Probe(std::uint64_t k) { return &table[k & tableMask]; }
 
     void Store(std::uint64_t k, int depth, int score, int bound, int move, int ply) {
@@ -840,25 +863,9 @@ bool TSearch::Legal(int cell, int colour) {
 }
 
 int TSearch::SolveFours(int colour, std::uint64_t maxNodes, int* first) {
-    TState& st = *s_;
-    st.side = colour;
-    st.nodes = 0;
-    st.fourNodeLimit = maxNodes;
-    for (int plies = 1; plies <= 41; plies += 2) {
-        const int found = st.Fours(colour, plies);
-        if (found) {
-            if (first) {
-                st.fourNodeLimit = st.nodes + maxNodes;
-                const int m = found == 1 ? -1 : st.FoursFirst(colour, found);
-                int five = -1;
-                if (found == 1) st.CellsOfClass(colour, clFive, &five, 1);
-                *first = st.Plain(found == 1 ? five : m);
-            }
-            return found;
-        }
-        if (st.nodes > maxNodes || st.stopped) break;
-    }
-    return 0;
+    s_->stopped = false;
+    s_->stoppable = false;
+    return s_->SolveFours(colour, maxNodes, first);
 }
 
 TResult TSearch::Think(int colour, TDeadlines deadlines,
@@ -904,7 +911,7 @@ TResult TSearch::Think(int colour, TDeadlines deadlines,
     st.hardStop = start + (deadlines.soft - start) / 4;
     {
         int first = -1;
-        const int plies = SolveFours(colour, 400000, &first);
+        const int plies = st.SolveFours(colour, 400000, &first);
         st.side = colour;
         if (plies && first >= 0) return forced(st.Padded(first), kWin - plies);
     }
@@ -950,8 +957,10 @@ TResult TSearch::Think(int colour, TDeadlines deadlines,
         if (!defences.empty()) root.swap(defences);
         if (root.size() == 1) return forced(root[0], 0);
     }
+    // From here on the deadline holds: when even the first iteration is cut short, the best
+    // root move by the move order is played.
     st.hardStop = deadlines.hard;
-    st.stoppable = false;
+    st.stoppable = true;
     st.stopped = false;
     st.nodes = 0;
     std::vector<int> rootScore(root.size(), 0);
@@ -1022,7 +1031,6 @@ TResult TSearch::Think(int colour, TDeadlines deadlines,
             for (int m : bestPv) it.pv.push_back(st.Plain(m));
             onIteration(it);
         }
-        st.stoppable = true;
         if (bestScore >= kWinBound) break;  // won: the shortest line found
         if (bestScore <= -kWinBound && depth > MatePlies(bestScore) + 4) break;
         const double took = std::chrono::duration<double>(now - iterationStart).count();

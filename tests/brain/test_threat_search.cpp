@@ -19,6 +19,14 @@ namespace {
 
 constexpr int kSide = 15;
 
+// Under AddressSanitizer the process's memory is the sanitizer's, and the search is many times
+// slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Stone {
     int x, y, colour;
 };
@@ -215,11 +223,14 @@ TEST(TournamentSearchTest, AnswersWithinTheTurn) {
         ASSERT_TRUE(line.has_value());
         EXPECT_NE(line->find(','), std::string::npos) << *line;
         EXPECT_LT(took, std::chrono::milliseconds(2 * turn)) << "turn " << turn;
-        EXPECT_GE(depth, 2) << "turn " << turn;
+        if (!kSanitized) {
+            EXPECT_GE(depth, 2) << "turn " << turn;
+        }
     }
 }
 
 TEST(TournamentSearchTest, MemoryWithinMaxMemory) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizer's own memory";
     constexpr long kMiB = 1024;  // in KiB
     struct Case {
         std::string info;
