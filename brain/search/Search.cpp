@@ -137,7 +137,10 @@ constexpr int kMaxPly = 96;
 constexpr int kInfinity = 32000;
 constexpr int kLeafFourNodes = 60;  // a continuous-fours probe at a leaf
 constexpr int kLeafFourPlies = 11;
-constexpr int kMaxInteriorMoves = 22;    // the best of them by the move order
+// Inside the tree only the best moves by the move order are searched: 8 at the horizon, two
+// more for each ply of depth left, at most 22.
+constexpr int kInteriorMoves = 8;
+constexpr int kMaxInteriorMoves = 22;
 constexpr int kThreatCheckNodes = 3000;  // for each root move against the other side's threats
 
 enum TBound : std::uint8_t { bdNone, bdUpper, bdLower, bdExact };
@@ -399,7 +402,8 @@ struct TSearch::TState {
 
     int Eval(int s) const {
         const int o = 1 - s;
-        std::int64_t e = total[s] - total[o];
+        // The side to move makes its shapes first: they count half as much again.
+        std::int64_t e = total[s] * 3 / 2 - total[o];
         // The side to move plays its threat first; the other side's costs it a move.
         if (count[s][clFourThree] > 0) e += 600;
         if (count[s][clThree] > 0) e += 80;
@@ -660,7 +664,7 @@ struct TSearch::TState {
 
     // Candidate moves for side s at `ply`, best first; their number. With `all` none is left out
     // for being far down the order.
-    int Generate(int s, int ply, int ttMove, bool all) {
+    int Generate(int s, int ply, int ttMove, bool all, int depth = 0) {
         const int o = 1 - s;
         int* out = moves[ply].data();
         int* score = keys[ply].data();
@@ -723,7 +727,8 @@ struct TSearch::TState {
             out[j + 1] = m;
             score[j + 1] = k;
         }
-        if (!all && n > kMaxInteriorMoves) n = kMaxInteriorMoves;
+        const int most = std::min(kMaxInteriorMoves, kInteriorMoves + 2 * std::max(depth, 0));
+        if (!all && n > most) n = most;
         return n;
     }
 
@@ -764,7 +769,7 @@ struct TSearch::TState {
                 return Eval(s);
             }
         }
-        const int n = Generate(s, ply, ttMove, false);
+        const int n = Generate(s, ply, ttMove, false, depth);
         if (n == 0) return -kWin + ply + 2;
         const bool forced = n == 1 && threatened;
         const int next = forced ? std::max(depth, 0) : depth - 1;
