@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "Game.h"
-#include "Search.h"
+#include "TournamentSearch.h"
 
 namespace Brain {
 

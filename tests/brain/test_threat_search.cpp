@@ -13,7 +13,7 @@
 
 #include "ChildProcess.h"
 #include "Renju.h"
-#include "Search.h"
+#include "TournamentSearch.h"
 
 namespace {
 

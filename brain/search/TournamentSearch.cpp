@@ -1,4 +1,4 @@
-#include "Search.h"
+#include "TournamentSearch.h"
 
 #include <algorithm>
 #include <array>
