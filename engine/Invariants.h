@@ -1,0 +1,74 @@
+#pragma once
+
+// The position's recount of everything it keeps, for asserts and the tests.
+
+#include "LineKinds.h"
+#include "Position.h"
+
+namespace Engine {
+
+template <class G, TWinRule R>
+bool TPosition<G, R>::CheckInvariants() const {
+    // Plain pointers: this runs after every stone in unoptimised builds.
+    if (!consistent_) return false;
+    const int cells = CellCount(), lines = LineCount();
+    const TCellCode* board = board_.data();
+    const TLineState* table = lineTable_.data();
+    if (table[0] != TLineState{0, 0, 0}) return false;
+    int totals[kKindCount] = {};
+    for (int line = 1; line <= lines; ++line) {
+        int comp = 0, human = 0;
+        for (int k = 0; k < 5; ++k) {
+            const TCellCode code = board[lineCells_[line][k]];
+            comp += code == kComputerStone;
+            human += code == kHumanStone;
+        }
+        const TLineState& s = table[line];
+        if (s.CompCount != comp || s.HumanCount != human) return false;
+        if (s.Dead != (comp != 0 && human != 0 ? 1 : 0)) return false;
+        int beyond = 0;
+        if constexpr (kExact) {
+            beyond = Beyond(line);
+            if (lineBeyond_[line] != beyond) return false;
+        }
+        if constexpr (kRenju) {
+            for (int cell = 0; cell < cells; ++cell) {
+                const auto want = board_[cell] == kEmptyCell ? Renju::TRenjuBoard::kEmpty
+                                  : static_cast<int>(board_[cell]) == blackCode_
+                                      ? Renju::TRenjuBoard::kBlack
+                                      : Renju::TRenjuBoard::kWhite;
+                if (renju_.At(cell) != want) return false;
+            }
+        }
+        const int kind = lineKind_[line];
+        if (kind != detail::KindOf(comp, human, beyond)) return false;
+        ++totals[kind];
+    }
+    for (int kind = 0; kind < kKindCount; ++kind)
+        if (totals[kind] != kindCount_[kind]) return false;
+    for (int cell = 0; cell < kScanCells; ++cell) {
+        const std::uint16_t comp = cellValue_[detail::kComp][cell],
+                            human = cellValue_[detail::kHuman][cell];
+        if (cell >= cells || board[cell] != kEmptyCell) {
+            if (comp != 0 || human != 0) return false;
+            continue;
+        }
+        std::uint8_t row[kKindCount] = {};
+        std::uint32_t value[2] = {0, 0};
+        const std::uint16_t* list = cellLines_[cell].data();
+        for (int i = 0, n = cellLineCount_[cell]; i < n; ++i) {
+            const int kind = lineKind_[list[i]];
+            const int m = row[kind]++;
+            value[detail::kComp] += detail::kTables.term[detail::kComp][kind][m];
+            value[detail::kHuman] += detail::kTables.term[detail::kHuman][kind][m];
+        }
+        for (int kind = 0; kind < kKindCount; ++kind)
+            if (row[kind] != cellKindCount_[cell][kind]) return false;
+        if (comp != static_cast<std::uint16_t>(value[detail::kComp]) ||
+            human != static_cast<std::uint16_t>(value[detail::kHuman]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace Engine
