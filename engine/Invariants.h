@@ -8,13 +8,26 @@
 namespace Engine {
 
 template <class G, TWinRule R>
-bool TPosition<G, R>::CheckInvariants() const {
+bool TPosition<G, R>::CheckInvariants(const char** broken) const {
+    auto fails = [broken](const char* name) {
+        if (broken != nullptr) *broken = name;
+        return false;
+    };
     // Plain pointers: this runs after every stone in unoptimised builds.
-    if (!consistent_) return false;
+    if (!consistent_) return fails("line table built");
     const int cells = CellCount(), lines = LineCount();
     const TCellCode* board = board_.data();
     const TLineState* table = lineTable_.data();
-    if (table[0] != TLineState{0, 0, 0}) return false;
+    if (table[0] != TLineState{0, 0, 0}) return fails("no line 0");
+    if constexpr (kRenju) {
+        for (int cell = 0; cell < cells; ++cell) {
+            const auto want = board[cell] == kEmptyCell ? Renju::TRenjuBoard::kEmpty
+                              : static_cast<int>(board[cell]) == blackCode_
+                                  ? Renju::TRenjuBoard::kBlack
+                                  : Renju::TRenjuBoard::kWhite;
+            if (renju_.At(cell) != want) return fails("renju board");
+        }
+    }
     int totals[kKindCount] = {};
     for (int line = 1; line <= lines; ++line) {
         int comp = 0, human = 0;
@@ -24,33 +37,24 @@ bool TPosition<G, R>::CheckInvariants() const {
             human += code == kHumanStone;
         }
         const TLineState& s = table[line];
-        if (s.CompCount != comp || s.HumanCount != human) return false;
-        if (s.Dead != (comp != 0 && human != 0 ? 1 : 0)) return false;
+        if (s.CompCount != comp || s.HumanCount != human) return fails("line counters");
+        if (s.Dead != (comp != 0 && human != 0 ? 1 : 0)) return fails("dead flags");
         int beyond = 0;
         if constexpr (kExact) {
             beyond = Beyond(line);
-            if (lineBeyond_[line] != beyond) return false;
-        }
-        if constexpr (kRenju) {
-            for (int cell = 0; cell < cells; ++cell) {
-                const auto want = board_[cell] == kEmptyCell ? Renju::TRenjuBoard::kEmpty
-                                  : static_cast<int>(board_[cell]) == blackCode_
-                                      ? Renju::TRenjuBoard::kBlack
-                                      : Renju::TRenjuBoard::kWhite;
-                if (renju_.At(cell) != want) return false;
-            }
+            if (lineBeyond_[line] != beyond) return fails("stones past line ends");
         }
         const int kind = lineKind_[line];
-        if (kind != detail::KindOf(comp, human, beyond)) return false;
+        if (kind != detail::KindOf(comp, human, beyond)) return fails("line kinds");
         ++totals[kind];
     }
     for (int kind = 0; kind < kKindCount; ++kind)
-        if (totals[kind] != kindCount_[kind]) return false;
+        if (totals[kind] != kindCount_[kind]) return fails("kind totals");
     for (int cell = 0; cell < kScanCells; ++cell) {
-        const std::uint16_t comp = cellValue_[detail::kComp][cell],
-                            human = cellValue_[detail::kHuman][cell];
+        const std::uint16_t comp = cellValue_[detail::kComp][cell];
+        const std::uint16_t human = cellValue_[detail::kHuman][cell];
         if (cell >= cells || board[cell] != kEmptyCell) {
-            if (comp != 0 || human != 0) return false;
+            if (comp != 0 || human != 0) return fails("no value off the empty cells");
             continue;
         }
         std::uint8_t row[kKindCount] = {};
@@ -63,10 +67,10 @@ bool TPosition<G, R>::CheckInvariants() const {
             value[detail::kHuman] += detail::kTables.term[detail::kHuman][kind][m];
         }
         for (int kind = 0; kind < kKindCount; ++kind)
-            if (row[kind] != cellKindCount_[cell][kind]) return false;
+            if (row[kind] != cellKindCount_[cell][kind]) return fails("cell kind rows");
         if (comp != static_cast<std::uint16_t>(value[detail::kComp]) ||
             human != static_cast<std::uint16_t>(value[detail::kHuman]))
-            return false;
+            return fails("cell values");
     }
     return true;
 }

@@ -131,8 +131,9 @@ class TPosition {
     TMove ComputerMove(int depth);
 
     // Recomputes line counters, kinds, kind totals and every cell's kinds and values from the
-    // board and compares them with what is kept.
-    bool CheckInvariants() const;
+    // board and compares them with what is kept. On the first that differs, false, with its name
+    // (such as "line counters") in *broken when `broken` is given.
+    bool CheckInvariants(const char** broken = nullptr) const;
 
   private:
     // The sides whose longer rows win nothing and whose lines past a stone of their own add
