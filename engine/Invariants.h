@@ -2,6 +2,9 @@
 
 // The position's recount of everything it keeps, for asserts and the tests.
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "LineKinds.h"
 #include "Position.h"
 
@@ -73,6 +76,19 @@ bool TPosition<G, R>::CheckInvariants(const char** broken) const {
             return fails("cell values");
     }
     return true;
+}
+
+// Like assert, but with the name of what broke: builds with asserts check every position after
+// every stone.
+template <class G, TWinRule R>
+void TPosition<G, R>::AssertInvariants() const {
+#ifndef NDEBUG
+    const char* broken = nullptr;
+    if (!CheckInvariants(&broken)) {
+        std::fprintf(stderr, "TPosition: invariant broken: %s\n", broken);
+        std::abort();
+    }
+#endif
 }
 
 }  // namespace Engine

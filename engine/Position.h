@@ -134,6 +134,8 @@ class TPosition {
     // board and compares them with what is kept. On the first that differs, false, with its name
     // (such as "line counters") in *broken when `broken` is given.
     bool CheckInvariants(const char** broken = nullptr) const;
+    // Without NDEBUG: ends the process with the broken invariant's name on standard error.
+    void AssertInvariants() const;
 
   private:
     // The sides whose longer rows win nothing and whose lines past a stone of their own add

@@ -258,13 +258,13 @@ template <class G, TWinRule R>
 void TPosition<G, R>::PlaceStone(TIndex cell, TSide side) {
     assert(cell < CellCount() && board_[cell] == kEmptyCell);
     Place(cell, side);
-    assert(CheckInvariants());
+    AssertInvariants();
 }
 
 template <class G, TWinRule R>
 void TPosition<G, R>::RemoveStone(TIndex cell, TSide side) {
     Remove(cell, side);
-    assert(CheckInvariants());
+    AssertInvariants();
 }
 
 template <class G, TWinRule R>

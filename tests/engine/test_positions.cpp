@@ -225,7 +225,7 @@ TEST(PositionsRules, AStoneThatTurnsTheLastFoursIntoLongerRowsEndsTheGame) {
 }
 
 // Taking back a stone as the wrong side breaks the counters of its lines; the position's recount
-// names that invariant, and builds with asserts stop at the stone itself.
+// names that invariant, and builds with asserts stop at the stone itself with its name.
 TEST(PositionsInvariants, ARecountNamesTheBrokenInvariant) {
     Engine::TPosition<TAnyBoard, Engine::wrExactlyFive> position(TAnyBoard(9, 9));
     position.PlaceStone(40, Engine::TSide::sdComputer);
@@ -237,7 +237,8 @@ TEST(PositionsInvariants, ARecountNamesTheBrokenInvariant) {
     EXPECT_FALSE(position.CheckInvariants(&broken));
     EXPECT_STREQ(broken, "line counters");
 #else
-    EXPECT_DEATH(position.RemoveStone(40, Engine::TSide::sdHuman), "CheckInvariants");
+    EXPECT_DEATH(position.RemoveStone(40, Engine::TSide::sdHuman),
+                 "invariant broken: line counters");
 #endif
 }
 
