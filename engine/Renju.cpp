@@ -56,7 +56,7 @@ void TRenjuBoard::KeepVerdicts() {
     if (!verdicts_) verdicts_ = std::make_shared<std::array<Verdict, kVerdicts>>();
 }
 
-void TRenjuBoard::Keep(std::uint64_t key, TForbidden kind) {
+void TRenjuBoard::Keep(std::uint64_t key, TJudgement kind) {
     if (verdicts_) (*verdicts_)[key % kVerdicts] = {key, kind};
 }
 
@@ -267,7 +267,7 @@ const std::array<std::uint16_t, TRenjuBoard::kLinePatterns>& TRenjuBoard::LineVe
     return verdicts;
 }
 
-TForbidden TRenjuBoard::ForbiddenAt(int at) {
+TRenjuBoard::TJudgement TRenjuBoard::JudgeAt(int at) {
     const std::uint64_t key = (hash_ ^ CellKey(at)) | 1;  // never 0, the mark of no verdict
     if (verdicts_) {
         const Verdict& kept = (*verdicts_)[key % kVerdicts];
@@ -275,8 +275,9 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
     }
     std::uint32_t stones[4], stops[4];
     LineMasks(at, stones, stops);
-    // Only directions with two more black stones near the cell can hold its threes and fours.
-    if (BusyDirections(stones, stops) == 0) return TForbidden::fbNone;
+    // Only directions with two more black stones near the cell can hold its threes and fours
+    // (and a five needs four of them in one direction).
+    if (BusyDirections(stones, stops) == 0) return TJudgement::kLegal;
     const std::array<std::uint16_t, kLinePatterns>& table = LineVerdicts();
     std::uint16_t line[4];
     bool overline = false;
@@ -284,17 +285,17 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
     for (int d = 0; d < 4; ++d) {
         line[d] = table[kTernary[Ten(stones[d])] + 2u * kTernary[Ten(stops[d])]];
         if ((line[d] & 3u) == kFive) {
-            Keep(key, TForbidden::fbNone);
-            return TForbidden::fbNone;  // the five wins, whatever else the stone makes
+            Keep(key, TJudgement::kFive);
+            return TJudgement::kFive;  // the five wins, whatever else the stone makes
         }
         overline = overline || (line[d] & 3u) == kOverline;
         fours += (line[d] >> 2) & 3u;
     }
-    TForbidden result = TForbidden::fbNone;
+    TJudgement result = TJudgement::kLegal;
     if (overline) {
-        result = TForbidden::fbOverline;
+        result = TJudgement::kOverline;
     } else if (fours >= 2) {
-        result = TForbidden::fbDoubleFour;
+        result = TJudgement::kDoubleFour;
     } else {
         // A direction with a four holds no three; the recursive test only where two directions
         // hold the shape of a three at all.
@@ -316,7 +317,9 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
                     if ((completions[d] >> bit & 1u) == 0) continue;
                     // The bits of the last direction run against its step (x falls as y rises).
                     const int offset = (bit < 3 ? -(bit + 1) : bit - 2) * (d == 3 ? -1 : 1);
-                    real = ForbiddenAt(at + offset * kSteps<kStride>[d]) == TForbidden::fbNone;
+                    // A stone that makes a five there (in any direction) makes no straight
+                    // four of the three, and neither does a forbidden one.
+                    real = JudgeAt(at + offset * kSteps<kStride>[d]) == TJudgement::kLegal;
                 }
                 threes += real;
                 // A direction without a real three leaves one fewer to find.
@@ -325,7 +328,7 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
             grid_[at] = kEmpty;
             hash_ ^= StoneKey(at, kBlack);
             FlipBlack(at);
-            if (threes >= 2) result = TForbidden::fbDoubleThree;
+            if (threes >= 2) result = TJudgement::kDoubleThree;
         }
     }
     Keep(key, result);
@@ -334,7 +337,16 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
 
 TForbidden TRenjuBoard::Forbidden(int cell) {
     assert(cell >= 0 && cell < width_ * height_ && At(cell) == kEmpty);
-    return ForbiddenAt(Index(cell));
+    switch (JudgeAt(Index(cell))) {
+        case TJudgement::kOverline:
+            return TForbidden::fbOverline;
+        case TJudgement::kDoubleFour:
+            return TForbidden::fbDoubleFour;
+        case TJudgement::kDoubleThree:
+            return TForbidden::fbDoubleThree;
+        default:
+            return TForbidden::fbNone;
+    }
 }
 
 bool TRenjuBoard::MakesFive(int cell) {

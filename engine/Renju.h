@@ -7,8 +7,9 @@
 //   overline an unbroken row of six or more;
 //   four     four stones of a row that one more stone turns into a five;
 //   straight four  an unbroken row of four that becomes a five in two different ways;
-//   three    three stones of a row that one more stone turns into a straight four without
-//            making a five, where that stone is not itself forbidden (so the test recurses).
+//   three    three stones of a row that one more stone turns into a straight four, where
+//            that stone makes no five in any direction and is not itself forbidden (so the
+//            test recurses).
 // A black move is forbidden when it makes an overline, two or more fours (also two in one
 // line) or two or more threes, and no five. White has no forbidden moves.
 //
@@ -93,7 +94,11 @@ class TRenjuBoard {
     TLine LineThrough(int at, int step) const;
     static int Fours(TLine line);
     static int ThreeCompletions(TLine line, int (&offsets)[6]);
-    TForbidden ForbiddenAt(int at);
+    // What a black stone on the empty `at` makes, a five told apart from the other legal
+    // moves: the stone that turns a three into a straight four may make neither a five nor a
+    // forbidden shape.
+    enum class TJudgement : std::uint8_t { kLegal, kFive, kOverline, kDoubleFour, kDoubleThree };
+    TJudgement JudgeAt(int at);
     // The black stones and the stops (white stones, walls) on the eleven cells of each
     // direction's line centred on the empty `at`, as bits 0-10.
     void LineMasks(int at, std::uint32_t (&stones)[4], std::uint32_t (&stops)[4]) const;
@@ -109,14 +114,14 @@ class TRenjuBoard {
 
     static std::uint64_t StoneKey(int at, std::uint8_t stone);
     static std::uint64_t CellKey(int at);
-    void Keep(std::uint64_t key, TForbidden kind);
+    void Keep(std::uint64_t key, TJudgement kind);
     // Adds or takes away a black stone, or a white stone or wall, in the bit rows.
     void FlipBlack(int at);
     void FlipStop(int at);
 
     struct Verdict {
         std::uint64_t key;  // position and cell; 0 for none
-        TForbidden kind;
+        TJudgement kind;
     };
     static constexpr int kVerdicts = 1 << 13;
 
