@@ -13,6 +13,7 @@
 #include <streambuf>
 
 #include "EngineTypes.h"
+#include "Renju.h"
 
 namespace Brain {
 
@@ -249,6 +250,9 @@ void StartWithSize(Session& session, std::optional<std::vector<long long>> size,
         if (side < Engine::kMinBoardSide || side > Engine::kMaxBoardSide)
             return Error(out, "unsupported board size");
     const auto width = static_cast<int>(size->front()), height = static_cast<int>(size->back());
+    // Renju's tables before the answer, while no clock runs: the rule comes only after START,
+    // and a first move that made them would take some milliseconds.
+    Renju::TRenjuBoard::Prepare();
     if (NewGame(session, width, height, out)) Answer(out, "OK");
 }
 

@@ -1,5 +1,6 @@
 #include "Renju.h"
 
+#include <atomic>
 #include <bit>
 #include <cassert>
 
@@ -232,6 +233,14 @@ inline std::uint32_t Ten(std::uint32_t eleven) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> tablesMade{false};
+}  // namespace
+
+bool TRenjuBoard::Prepared() {
+    return tablesMade.load(std::memory_order_acquire);
+}
+
 const std::array<std::uint16_t, TRenjuBoard::kLinePatterns>& TRenjuBoard::LineVerdicts() {
     static const std::array<std::uint16_t, kLinePatterns> verdicts = [] {
         std::array<std::uint16_t, kLinePatterns> v{};
@@ -262,6 +271,7 @@ const std::array<std::uint16_t, TRenjuBoard::kLinePatterns>& TRenjuBoard::LineVe
             }
             v[static_cast<std::size_t>(index)] = verdict;
         }
+        tablesMade.store(true, std::memory_order_release);
         return v;
     }();
     return verdicts;

@@ -64,6 +64,8 @@ class TRenjuBoard {
     // Makes the tables that every test reads, which takes a few milliseconds once per process;
     // the first test does it otherwise.
     static void Prepare() { LineVerdicts(); }
+    // Whether the tables are made.
+    static bool Prepared();
 
     // Keeps the verdicts of full tests, by position and cell, so that a position met again (in
     // a search, where the same cells are asked about over and over) costs a look-up. Copies

@@ -12,6 +12,7 @@
 #include "Engine.h"
 #include "EngineReference.h"
 #include "Protocol.h"
+#include "Renju.h"
 
 namespace {
 
@@ -367,6 +368,21 @@ TEST(ProtocolTest, RenjuTakebackToTheEmptyBoardForgetsTheColours) {
     EXPECT_FALSE(session.ownIsBlack.has_value());
     Brain::HandleLine(session, "BEGIN", out);
     EXPECT_EQ(session.ownIsBlack, true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProtocolTest, StartMakesTheRenjuTablesBeforeItsAnswer) {
+    // The rule comes after START, so the tables cannot wait for a renju game: a first renju move
+    // that made them would spend milliseconds of its turn on it. (Run alone, as ctest runs each
+    // test, nothing has made them before.)
+    Brain::Session session;
+    std::ostringstream out;
+    Brain::HandleLine(session, "START 15", out);
+    EXPECT_EQ(out.str(), "OK\n");
+    EXPECT_TRUE(Renju::TRenjuBoard::Prepared());
 }
 
 }  // namespace
