@@ -71,28 +71,29 @@ void TRenjuBoard::Clear() {
 }
 
 void TRenjuBoard::FlipStop(int at) {
-    const int x = at % kStride, y = at / kStride;
+    const int x = at % kStride, y = at / kStride, diagonal = x - y + kStride, anti = x + y;
     stopRows_[static_cast<std::size_t>(y)] ^= 1u << x;
     stopColumns_[static_cast<std::size_t>(x)] ^= 1u << y;
-    stopDiagonals_[static_cast<std::size_t>(x - y + kStride)] ^= 1u << x;
-    stopAntidiagonals_[static_cast<std::size_t>(x + y)] ^= 1u << x;
+    stopDiagonals_[static_cast<std::size_t>(diagonal)] ^= 1u << x;
+    stopAntidiagonals_[static_cast<std::size_t>(anti)] ^= 1u << x;
 }
 
 void TRenjuBoard::FlipBlack(int at) {
-    const int x = at % kStride, y = at / kStride;
+    const int x = at % kStride, y = at / kStride, diagonal = x - y + kStride, anti = x + y;
     rows_[static_cast<std::size_t>(y)] ^= 1u << x;
     columns_[static_cast<std::size_t>(x)] ^= 1u << y;
-    diagonals_[static_cast<std::size_t>(x - y + kStride)] ^= 1u << x;
-    antidiagonals_[static_cast<std::size_t>(x + y)] ^= 1u << x;
+    diagonals_[static_cast<std::size_t>(diagonal)] ^= 1u << x;
+    antidiagonals_[static_cast<std::size_t>(anti)] ^= 1u << x;
 }
 
-TRenjuBoard::TRenjuBoard(int width, int height) : width_(width), height_(height) {
-    assert(width >= kMinSide && width <= kMaxSide && height >= kMinSide && height <= kMaxSide);
+TRenjuBoard::TRenjuBoard(TSize size) : width_(size.width), height_(size.height) {
+    assert(width_ >= kMinSide && width_ <= kMaxSide && height_ >= kMinSide && height_ <= kMaxSide);
     grid_.fill(kWall);
     Clear();
 }
 
-TRenjuBoard::TRenjuBoard(const TBoardView& view) : TRenjuBoard(view.width, view.height) {
+TRenjuBoard::TRenjuBoard(const TBoardView& view)
+    : TRenjuBoard(TSize{.width = view.width, .height = view.height}) {
     for (int cell = 0; cell < view.width * view.height; ++cell) {
         const std::uint8_t code = view.cells[cell];
         Set(cell, code == 0 ? kEmpty : code == view.black ? kBlack : kWhite);
@@ -171,29 +172,28 @@ int TRenjuBoard::ThreeCompletions(TLine line, int (&offsets)[6]) {
 // a three needs two more black stones within three cells, a four three within four, two fours
 // in one line four within four, an overline five within five. White stones and the edge end
 // the count, since no row passes them.
-void TRenjuBoard::LineMasks(int at, std::uint32_t (&stones)[4], std::uint32_t (&stops)[4]) const {
-    const int x = at % kStride, y = at / kStride;
+TRenjuBoard::TLineMasks TRenjuBoard::LineMasks(int at) const {
+    const int x = at % kStride, y = at / kStride, diagonal = x - y + kStride, anti = x + y;
     const std::size_t lines[4] = {static_cast<std::size_t>(y), static_cast<std::size_t>(x),
-                                  static_cast<std::size_t>(x - y + kStride),
-                                  static_cast<std::size_t>(x + y)};
-    const std::array<std::uint32_t, 2 * kStride>* black[4] = {&rows_, &columns_, &diagonals_,
-                                                              &antidiagonals_};
-    const std::array<std::uint32_t, 2 * kStride>* stop[4] = {&stopRows_, &stopColumns_,
-                                                             &stopDiagonals_, &stopAntidiagonals_};
+                                  static_cast<std::size_t>(diagonal),
+                                  static_cast<std::size_t>(anti)};
+    const TBitLines* black[4] = {&rows_, &columns_, &diagonals_, &antidiagonals_};
+    const TBitLines* stop[4] = {&stopRows_, &stopColumns_, &stopDiagonals_, &stopAntidiagonals_};
     const int along[4] = {x, y, x, x};
+    TLineMasks masks;
     for (int d = 0; d < 4; ++d) {
-        stones[d] = ((*black[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu & ~0x20u;
-        stops[d] = ((*stop[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu;
+        masks.stones[d] = ((*black[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu & ~0x20u;
+        masks.stops[d] = ((*stop[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu;
     }
+    return masks;
 }
 
-unsigned TRenjuBoard::BusyDirections(const std::uint32_t (&stoneMasks)[4],
-                                     const std::uint32_t (&stopMasks)[4]) {
+unsigned TRenjuBoard::BusyDirections(const TLineMasks& masks) {
     // The black stones up to the first white stone or wall on each side.
     int busy = 0;
     unsigned mask = 0;
     for (int d = 0; d < 4; ++d) {
-        const std::uint32_t stones = stoneMasks[d], stops = stopMasks[d];
+        const std::uint32_t stones = masks.stones[d], stops = masks.stops[d];
         // Cells open on each side: up to the nearest stop, at most five.
         const int right = std::countr_zero((stops >> 6) | 0x20u);
         const std::uint32_t left = stops & 0x1Fu;
@@ -283,11 +283,12 @@ TRenjuBoard::TJudgement TRenjuBoard::JudgeAt(int at) {
         const Verdict& kept = (*verdicts_)[key % kVerdicts];
         if (kept.key == key) return kept.kind;
     }
-    std::uint32_t stones[4], stops[4];
-    LineMasks(at, stones, stops);
+    const TLineMasks masks = LineMasks(at);
+    const std::uint32_t(&stones)[4] = masks.stones;
+    const std::uint32_t(&stops)[4] = masks.stops;
     // Only directions with two more black stones near the cell can hold its threes and fours
     // (and a five needs four of them in one direction).
-    if (BusyDirections(stones, stops) == 0) return TJudgement::kLegal;
+    if (BusyDirections(masks) == 0) return TJudgement::kLegal;
     const std::array<std::uint16_t, kLinePatterns>& table = LineVerdicts();
     std::uint16_t line[4];
     bool overline = false;
@@ -299,7 +300,7 @@ TRenjuBoard::TJudgement TRenjuBoard::JudgeAt(int at) {
             return TJudgement::kFive;  // the five wins, whatever else the stone makes
         }
         overline = overline || (line[d] & 3u) == kOverline;
-        fours += (line[d] >> 2) & 3u;
+        fours += static_cast<int>((line[d] >> 2) & 3u);
     }
     TJudgement result = TJudgement::kLegal;
     if (overline) {

@@ -31,6 +31,12 @@ enum class TForbidden : std::uint8_t {
     fbDoubleThree,  // two threes or more
 };
 
+// A board's sides, named so that they cannot change places unseen.
+struct TSize {
+    int width;
+    int height;
+};
+
 // A position as the caller holds it: width * height cell codes, row by row, row 0 first; 0 an
 // empty cell, `black` a black stone, any other code a white one.
 struct TBoardView {
@@ -47,7 +53,7 @@ class TRenjuBoard {
     enum TStone : std::uint8_t { kEmpty = 0, kBlack = 1, kWhite = 2 };
 
     // An empty board. Precondition: both sides within kMinSide-kMaxSide.
-    TRenjuBoard(int width, int height);
+    explicit TRenjuBoard(TSize size);
     explicit TRenjuBoard(const TBoardView& view);
 
     int Width() const { return width_; }
@@ -103,12 +109,15 @@ class TRenjuBoard {
     TJudgement JudgeAt(int at);
     // The black stones and the stops (white stones, walls) on the eleven cells of each
     // direction's line centred on the empty `at`, as bits 0-10.
-    void LineMasks(int at, std::uint32_t (&stones)[4], std::uint32_t (&stops)[4]) const;
+    struct TLineMasks {
+        std::uint32_t stones[4];
+        std::uint32_t stops[4];
+    };
+    TLineMasks LineMasks(int at) const;
     // Bit d set for each direction with two or more black stones within four cells of the
     // centre before a stop (bit 4 for one that may hold an overline or two fours), or 0 when no
     // forbidden shape can pass through it.
-    static unsigned BusyDirections(const std::uint32_t (&stones)[4],
-                                   const std::uint32_t (&stops)[4]);
+    static unsigned BusyDirections(const TLineMasks& masks);
     // What a black stone makes in one direction, for every pattern of the other ten cells of
     // its line, made at the first call.
     static constexpr int kLinePatterns = 59049;  // 3^10
@@ -128,14 +137,14 @@ class TRenjuBoard {
     static constexpr int kVerdicts = 1 << 13;
 
     int width_, height_;
-    std::array<std::uint8_t, kStride * kStride> grid_;
+    std::array<std::uint8_t, std::size_t{kStride} * kStride> grid_;
     std::uint64_t hash_ = 0;  // of the stones on the board
     // Black stones as bits along each row, column and diagonal of the grid, by the column (by
     // the row for columns); diagonals are numbered x - y + kStride, antidiagonals x + y.
-    std::array<std::uint32_t, 2 * kStride> rows_{}, columns_{}, diagonals_{}, antidiagonals_{};
+    using TBitLines = std::array<std::uint32_t, std::size_t{2} * kStride>;
+    TBitLines rows_{}, columns_{}, diagonals_{}, antidiagonals_{};
     // The same for white stones and walls, which end every row.
-    std::array<std::uint32_t, 2 * kStride> stopRows_{}, stopColumns_{}, stopDiagonals_{},
-        stopAntidiagonals_{};
+    TBitLines stopRows_{}, stopColumns_{}, stopDiagonals_{}, stopAntidiagonals_{};
     std::shared_ptr<std::array<Verdict, kVerdicts>> verdicts_;
 };
 

@@ -282,7 +282,7 @@ TEST(RenjuTest, AStoneThatMakesAFiveCompletesNoThree) {
 TEST(RenjuTest, AStoneKeptUpToDateChangesTheVerdict) {
     // The first diagram built stone by stone: the crossing point is legal until the fourth
     // stone makes the second three, and legal again when white closes one of them.
-    Renju::TRenjuBoard board(11, 11);
+    Renju::TRenjuBoard board(Renju::TSize{.width = 11, .height = 11});
     const int crossing = 5 * 11 + 5;
     const int stones[] = {5 * 11 + 3, 5 * 11 + 4, 3 * 11 + 5};
     for (int s : stones) {
