@@ -32,8 +32,8 @@ TPosition<G, R>::TPosition(G geometry, TSide black)
     : geometry_(geometry),
       black_(black),
       blackCode_(static_cast<int>(StoneOf(black))),
-      renju_(kRenju ? geometry.Width() : Renju::kMinSide,
-             kRenju ? geometry.Height() : Renju::kMinSide) {
+      renju_(Renju::TSize{.width = kRenju ? geometry.Width() : Renju::kMinSide,
+                          .height = kRenju ? geometry.Height() : Renju::kMinSide}) {
     ResetBoard();
 }
 
