@@ -186,18 +186,39 @@ TEST_F(MainWindow, AboutBoxComesAndGoes) {
     EXPECT_EQ(F().ComponentCount(), components);
 }
 
-TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpen) {
-    Create();
-    // A folder that cannot be created: its parent is a file.
-    const std::string blocker = config_.path().toStdString() + "/file";
-    std::ofstream(blocker) << "x";
-    const testfiles::ScopedEnv blocked("XDG_CONFIG_HOME", blocker + "/config");
-    EXPECT_THROW(F().Exit1->Click(), pfm::EPlatformError);
-    EXPECT_TRUE(F().Showing());
-    // The user has been told; closing again ends without another try, whatever the setup.
-    EXPECT_NO_THROW(F().BitBtn1->Click());
-    EXPECT_FALSE(F().Showing());
-    EXPECT_FALSE(std::filesystem::exists(blocker + "/config"));
+// A close that cannot save keeps the window open; every later close tries again. One that
+// fails again ends the game, saying in the error box that the options are not saved; one that
+// succeeds saves as any close does.
+TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpenAndTheNextCloseTriesAgain) {
+    std::vector<std::string> boxes;
+    pfm::testing::ScopedMessageBoxHandler answer([&](const pfm::testing::MessageBoxCall& c) {
+        boxes.push_back(c.text);
+        return IDOK;
+    });
+    const std::string name = std::filesystem::path(SettingsPath()).filename().string();
+    for (const bool writableAtLast : {false, true}) {
+        SCOPED_TRACE(writableAtLast);
+        boxes.clear();
+        std::filesystem::remove_all(SettingsPath());
+        Create();
+        F().OpponentSkill = 4;
+        // A folder where the file should be: no write can succeed, not even as root.
+        std::filesystem::create_directory(SettingsPath());
+        EXPECT_THROW(F().Exit1->Click(), pfm::EPlatformError);
+        EXPECT_TRUE(F().Showing());
+        if (writableAtLast) std::filesystem::remove(SettingsPath());
+        EXPECT_NO_THROW(F().BitBtn1->Click());
+        EXPECT_FALSE(F().Showing());
+        if (writableAtLast) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(pfm::TIniFile(SettingsPath()).ReadInteger("General", "OpponentSkill", 0), 4);
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{"Unable to write to " + name +
+                                                      ". The game ends without saving the "
+                                                      "options."});
+            EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+        }
+    }
 }
 
 TEST_F(MainWindow, SettingsSayingTheComputerOpensShowItsStoneAtOnce) {
