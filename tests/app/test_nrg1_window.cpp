@@ -1,6 +1,11 @@
 // The main window's frame and the board view: layout, menu, closing, and the board's pixels.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDialog>
 #include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +224,36 @@ TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpenAndTheNextCloseTriesAgain) {
             EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
         }
     }
+}
+
+// While a close waits for another writer of the settings file, events go on (the window is
+// painted); a close asked for meanwhile is ignored, and the file is written once.
+TEST_F(MainWindow, ACloseAskedForWhileTheSaveWaitsIsIgnored) {
+    Create();
+    F().OpponentSkill = 2;
+    const std::string lockPath =
+        std::filesystem::path(SettingsPath())
+            .replace_filename("." + std::filesystem::path(SettingsPath()).filename().string() +
+                              ".lock");
+    const int held = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    int renames = 0, innerCloses = 0;
+    pfm::SetProfileFaultHook([&](pfm::ProfileWriteStep step) {
+        renames += step == pfm::ProfileWriteStep::Rename;
+        return 0;
+    });
+    QTimer::singleShot(0, [&] {
+        ++innerCloses;
+        F().Close();
+        EXPECT_TRUE(F().Showing());
+    });
+    QTimer::singleShot(100, [&] { ::close(held); });
+    F().Exit1->Click();
+    pfm::SetProfileFaultHook({});
+    EXPECT_EQ(innerCloses, 1);
+    EXPECT_FALSE(F().Showing());
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(pfm::TIniFile(SettingsPath()).ReadInteger("General", "OpponentSkill", 0), 2);
 }
 
 TEST_F(MainWindow, SettingsSayingTheComputerOpensShowItsStoneAtOnce) {
