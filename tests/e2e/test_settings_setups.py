@@ -199,7 +199,10 @@ class SettingsSetups(unittest.TestCase):
             with session as s:
                 start = time.monotonic()
                 self.close(s)
-                self.assertEqual(s.wait_exit(), 0, "the close did not end the program")
+                try:
+                    self.assertEqual(s.wait_exit(), 0)
+                except subprocess.TimeoutExpired:
+                    self.fail("the close did not end the program")
                 print(f"note: closed in {time.monotonic() - start:.2f} s", file=sys.stderr)
                 self.assertEqual(s.settings(), AFTER)
         finally:
