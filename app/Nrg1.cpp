@@ -154,14 +154,26 @@ void TForm1::FormCreate(TObject*) {
     WaitCursor = LoadCursor(nullptr, IDC_WAIT);
 }
 
-void TForm1::FormClose(TObject*, TCloseAction&) {
-    // The first failure is shown and keeps the window open; after that the user has been told.
-    if (SaveFailed) return;
+void TForm1::FormClose(TObject*, TCloseAction& Action) {
+    if (Saving) {
+        Action = caNone;
+        return;
+    }
+    Saving = true;
+    struct Done {
+        bool& saving;
+        ~Done() { saving = false; }
+    } done{Saving};
     try {
         WriteOptions(OpponentSkill, YourFirstMove);
-    } catch (...) {
-        SaveFailed = true;
-        throw;
+    } catch (const std::exception& e) {
+        // The first failure is shown and keeps the window open; a second one ends the game.
+        if (!SaveFailed) {
+            SaveFailed = true;
+            throw;
+        }
+        Application->ShowException(std::string(e.what()) +
+                                   ". The game ends without saving the options");
     }
 }
 

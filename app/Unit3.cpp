@@ -177,5 +177,10 @@ void WriteOptions(int OpponentSkill, int YourFirstMove) {
     pfm::TIniBatch ini(SettingsFile());
     ini.WriteInteger(kSection, kSkillKey, OpponentSkill);
     ini.WriteBool(kSection, kFirstMoveKey, YourFirstMove != 0);
+    // While the write waits for another writer of the file, the windows keep being painted.
+    pfm::SetProfileWaitHook([] { Application->ProcessMessagesExceptInput(); });
+    struct Unhook {
+        ~Unhook() { pfm::SetProfileWaitHook({}); }
+    } unhook;
     ini.Commit();
 }

@@ -687,6 +687,10 @@ void TApplication::ProcessMessages() {
     QCoreApplication::processEvents();
 }
 
+void TApplication::ProcessMessagesExceptInput() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
     if (const auto& hook = pfm::detail::MessageBoxHook())
         return hook(pfm::testing::MessageBoxCall{text, caption, flags});

@@ -178,6 +178,9 @@ class TApplication : public TComponent {
     void Terminate();  // ends Run's loop
     bool Terminated() const { return terminated_; }
     void ProcessMessages();  // handles the pending events, then returns
+    // Handles the pending events except the user's input (clicks and keys wait), then returns:
+    // the windows are painted while the program waits for something else.
+    void ProcessMessagesExceptInput();
 
     // A modal message box; returns the id of the button chosen (IDOK …). The text shows as
     // given. With a test handler installed, the handler answers; under the offscreen platform
