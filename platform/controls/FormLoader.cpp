@@ -276,21 +276,23 @@ std::vector<TKindInfo> StandardKinds() {
     kinds.push_back(NewKind("TComponent", ""));
 
     TKindInfo control = NewKind("TControl", "TComponent");
+    // A font is stored whole or not at all: a control's own font starts as a copy of its
+    // parent's, so no part of it has a default of its own.
     control.properties = {
         StringProperty<TControl>("Caption", "",
                                  [](TControl& c, const std::string& s) { c.SetCaption(s); }),
         ColorProperty<TControl>("Color", clBtnFace, [](TControl& c, TColor v) { c.SetColor(v); }),
-        StringProperty<TControl>("Font.Name", "Arial",
+        StringProperty<TControl>("Font.Name", std::nullopt,
                                  [](TControl& c, const std::string& s) { c.Font()->SetName(s); }),
-        IntegerProperty<TControl>("Font.Height", 13,
+        IntegerProperty<TControl>("Font.Height", std::nullopt,
                                   [](TControl& c, long long v) { c.Font()->SetHeight(int(v)); }),
         SetProperty<TControl>("Font.Style",
                               {{"fsBold", fsBold},
                                {"fsItalic", fsItalic},
                                {"fsUnderline", fsUnderline},
                                {"fsStrikeOut", fsStrikeOut}},
-                              0, [](TControl& c, int v) { c.Font()->SetStyle(v); }),
-        ColorProperty<TControl>("Font.Color", clWindowText,
+                              std::nullopt, [](TControl& c, int v) { c.Font()->SetStyle(v); }),
+        ColorProperty<TControl>("Font.Color", std::nullopt,
                                 [](TControl& c, TColor v) { c.Font()->SetColor(v); }),
         BooleanProperty<TControl>("Visible", true, [](TControl& c, bool v) { c.SetVisible(v); }),
         BooleanProperty<TControl>("Enabled", true, [](TControl& c, bool v) { c.SetEnabled(v); }),
