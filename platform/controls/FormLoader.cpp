@@ -43,6 +43,7 @@ std::vector<Token> Tokenize(std::string_view text, const std::string& file) {
     std::vector<Token> tokens;
     int line = 1;
     int depth = 0;  // inside [ ]: line ends do not end the item
+    int openedAt = 0;
     bool lineStart = true, indented = false;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
@@ -94,7 +95,7 @@ std::vector<Token> Tokenize(std::string_view text, const std::string& file) {
             token.text = std::string(text.substr(start, i - start));
         } else if (std::string_view(":=(),[]").find(c) != std::string_view::npos) {
             token.text = std::string(1, c);
-            if (c == '[') ++depth;
+            if (c == '[' && depth++ == 0) openedAt = line;
             if (c == ']' && depth > 0) --depth;
             ++i;
         } else {
@@ -102,7 +103,7 @@ std::vector<Token> Tokenize(std::string_view text, const std::string& file) {
         }
         tokens.push_back(std::move(token));
     }
-    if (depth > 0) throw EFormDataError(file, line, "unclosed '['");
+    if (depth > 0) throw EFormDataError(file, openedAt, "unclosed '['");
     if (!tokens.empty() && tokens.back().kind != Token::EndOfLine)
         tokens.push_back({Token::EndOfLine, "", 0, line});
     tokens.push_back({Token::End, "", 0, line});
