@@ -10,7 +10,6 @@
 
 #include "Buttons.h"
 #include "ExtCtrls.h"
-#include "Keys.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
