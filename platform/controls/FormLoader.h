@@ -339,4 +339,11 @@ void ReadForm(TForm& form, const TFormData& data);
 // The text of a compiled-in resource; throws EPlatformError when there is none.
 std::string ReadResourceText(const std::string& resource);
 
+namespace detail {
+// The platform's own kinds (FormKinds.cpp), registered before any other, and the colour names
+// form data may use.
+std::vector<TKindInfo> StandardKinds();
+const std::vector<std::pair<std::string, long long>>& ColorNames();
+}  // namespace detail
+
 }  // namespace pfm
