@@ -10,7 +10,9 @@
 #include "CustCtrl.h"
 #include "Errors.h"
 #include "Files.h"
+#include "FormLoader.h"
 #include "Packager.h"
+#include "ResourcePaths.h"
 #include "ScreenReader.h"
 
 namespace {
@@ -133,6 +135,23 @@ std::string DownloadPage() {
     return page;
 }
 
+// The names the form data gives the dialog's components and handlers.
+using F = TAboutBox;
+const pfm::TFormClassRegistration kAboutBoxClass({
+    "TAboutBox",
+    {
+        pfm::Field("OKButton", &F::OKButton),
+        pfm::Field("Timer1", &F::Timer1),
+        pfm::Field("SecretPanel1", &F::SecretPanel1),
+        pfm::Field("Button1", &F::Button1),
+    },
+    {
+        pfm::Handler("FormShow", &F::FormShow),
+        pfm::Handler("SecretPanel1StopPlay", &F::SecretPanel1StopPlay),
+        pfm::Handler("Button1Click", &F::Button1Click),
+    },
+});
+
 }  // namespace
 
 std::function<void(const std::string& path)> TAboutBox::OpenPage = [](const std::string& path) {
@@ -143,46 +162,9 @@ std::function<void(const std::string& path)> TAboutBox::OpenPage = [](const std:
 };
 
 TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {
-    SetName("AboutBox");
-    SetDialogFace({.caption = "About",
-                   .clientWidth = 456,
-                   .clientHeight = 208,
-                   .fontName = "System",
-                   .fontHeight = 16,
-                   .fontStyle = 0,
-                   .fontColor = clWindowText});
-
-    OKButton = NewControl<TBitBtn>("OKButton", this, 325, 168, 96, 27);
-    OKButton->SetKind(bkOK);  // caption "OK", the default button, modal result OK
-    OKButton->SetMargin(2);
-    OKButton->Font()->SetName("MS Sans Serif");
-    OKButton->Font()->SetHeight(15);
-    OKButton->Font()->SetStyle(fsBold);
-    OKButton->Font()->SetColor(clBlack);
-    OKButton->SetTabOrder(0);
-
-    Timer1 = NewComponent<TTimer>("Timer1");
-    Timer1->SetInterval(1000);
-    Timer1->SetOnTimer([this](TObject* Sender) { SecretPanel1StopPlay(Sender); });
-
-    SecretPanel1 = NewControl<TSecretPanel>("SecretPanel1", this, 8, 8, 441, 147);
-    SecretPanel1->SetBevelOuter(bvRaised);
-    SecretPanel1->SetBevelInner(bvLowered);
-    SecretPanel1->SetBevelWidth(1);
-    SecretPanel1->SetBorderWidth(0);
-    SecretPanel1->SetColor(clBtnFace);
-    SecretPanel1->Font()->SetName("System");
-    SecretPanel1->Font()->SetHeight(13);
-    SecretPanel1->Font()->SetStyle(fsBold | fsItalic);
-    SecretPanel1->Font()->SetColor(clMaroon);
-    SecretPanel1->SetGlyphLayout(glGlyphLeft);
+    pfm::ReadForm(*this, ResourcePaths::AboutBox);
+    // The lines that name people and addresses are the packager's, kept in one file of theirs.
     SecretPanel1->Lines()->Assign(Credits());
-    SecretPanel1->SetTabOrder(1);
-
-    Button1 = NewControl<TButton>("Button1", this, 24, 168, 209, 27);
-    Button1->SetCaption("Download latest version...");
-    Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
-    Button1->SetTabOrder(2);
 
     // The credits scroll past as pictures of text; screen readers get the lines themselves, as
     // the text of a label, which they read with the dialog and in a review of it.
@@ -193,8 +175,6 @@ TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {
     pfm::SetAccessibleName(SecretPanel1, credits);
     pfm::SetAccessibleDescription(SecretPanel1, "Credits");
 
-    SetActiveControl(OKButton);
-    OnShow = [this](TObject* Sender) { FormShow(Sender); };
     FinishCreate();
 }
 

@@ -323,20 +323,6 @@ void TForm::FinishCreate() {
     });
 }
 
-void TForm::SetDialogFace(const TDialogFace& face) {
-    SetBorderStyle(bsDialog);
-    SetBorderIcons(biSystemMenu);
-    SetCaption(face.caption);
-    SetClientSize(face.clientWidth, face.clientHeight);
-    SetColor(clBtnFace);
-    Font()->SetName(face.fontName);
-    Font()->SetHeight(face.fontHeight);
-    Font()->SetStyle(face.fontStyle);
-    Font()->SetColor(face.fontColor);
-    SetPosition(poScreenCenter);
-    SetScaled(false);
-}
-
 TFormBorderStyle TForm::BorderStyle() const {
     return f_->borderStyle;
 }

@@ -32,43 +32,6 @@ constexpr COLORREF kCyan = RGB(0, 255, 255);
 
 using MainWindow = MainWindowTest;
 
-struct Place {
-    std::string name;
-    TRect bounds;
-};
-
-// The layout as main_window_layout.txt states it: the client area first, then the controls.
-std::vector<Place> Layout() {
-    std::ifstream in(PENTIX_MAIN_WINDOW_LAYOUT);
-    std::vector<Place> places;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        Place p;
-        int left = 0, top = 0, width = 0, height = 0;
-        fields >> p.name >> left >> top >> width >> height;
-        p.bounds = Bounds(left, top, width, height);
-        places.push_back(p);
-    }
-    return places;
-}
-
-TEST_F(MainWindow, ComponentsInTheirPlaces) {
-    Create();
-    std::vector<Place> places = Layout();
-    ASSERT_GT(places.size(), 1u) << PENTIX_MAIN_WINDOW_LAYOUT;
-    ASSERT_EQ(places.front().name, "ClientArea");
-    EXPECT_EQ(F().ClientWidth(), places.front().bounds.Width());
-    EXPECT_EQ(F().ClientHeight(), places.front().bounds.Height());
-    places.erase(places.begin());
-    for (const Place& p : places) {
-        auto* control = dynamic_cast<TControl*>(F().FindComponent(p.name));
-        ASSERT_NE(control, nullptr) << p.name;
-        EXPECT_EQ(control->BoundsRect(), p.bounds) << p.name;
-        EXPECT_EQ(control->Parent(), &F()) << p.name;
-    }
-}
-
 TEST_F(MainWindow, WindowFrameFontAndIcon) {
     Create();
     EXPECT_EQ(F().Caption(), "Pentix");

@@ -50,14 +50,13 @@ class AboutBoxTest : public ::testing::Test {
     std::unique_ptr<TAboutBox> box;
 };
 
+// Places, parents, captions and tab orders are the form file's (tests/app/test_form_layouts.cpp).
 TEST_F(AboutBoxTest, LayoutAsDescribed) {
     EXPECT_EQ(box->Name(), "AboutBox");
     EXPECT_EQ(box->Caption(), "About");
     EXPECT_EQ(box->BorderStyle(), bsDialog);
     EXPECT_EQ(box->BorderIcons(), biSystemMenu);
     EXPECT_EQ(box->Position(), poScreenCenter);
-    EXPECT_EQ(box->ClientWidth(), 456);
-    EXPECT_EQ(box->ClientHeight(), 208);
     ExpectFont(*box->Font(), {"System", 16, 0, clWindowText});
     EXPECT_EQ(box->ActiveControl(), box->OKButton);
 
@@ -65,21 +64,6 @@ TEST_F(AboutBoxTest, LayoutAsDescribed) {
     const char* names[] = {"OKButton", "Timer1", "SecretPanel1", "Button1"};
     ASSERT_EQ(box->ComponentCount(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(box->Components(i)->Name(), names[i]);
-
-    struct Place {
-        TWinControl* control;
-        int left, top, width, height, tabOrder;
-    } places[] = {
-        {box->OKButton, 325, 168, 96, 27, 0},
-        {box->SecretPanel1, 8, 8, 441, 147, 1},
-        {box->Button1, 24, 168, 209, 27, 2},
-    };
-    for (const Place& p : places) {
-        SCOPED_TRACE(p.control->Name());
-        EXPECT_EQ(p.control->Parent(), box.get());
-        EXPECT_EQ(p.control->BoundsRect(), Bounds(p.left, p.top, p.width, p.height));
-        EXPECT_EQ(p.control->TabOrder(), p.tabOrder);
-    }
 
     TBitBtn& ok = *box->OKButton;
     EXPECT_EQ(ok.Kind(), bkOK);
