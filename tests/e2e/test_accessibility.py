@@ -192,7 +192,9 @@ class Accessibility(unittest.TestCase):
         board = self.board()
         memo = find(self.window, "text", "Move list")
         self.keys("Tab", "Tab")  # past "New game" to the board
-        wait_until(lambda: self.focused_cell() == "H8, empty", what="the cursor's cell focused")
+        # The first focus of a session ends with the hint to the keys.
+        wait_until(lambda: self.focused_cell() == "H8, empty. H for help",
+                   what="the cursor's cell focused")
         heard = ["Tab: " + self.focused_cell()]
         result = None
         for move in range(1, 129):
@@ -224,8 +226,10 @@ class Accessibility(unittest.TestCase):
                                if e[0].startswith("object:state-changed:showing")
                                and e[1] == "notification"]
             wait_until(notices, what="the announcement")
-            self.assertEqual(notices(), [f"You {mine}. Computer {reply}."
-                                         + ("" if self.status() else " Your move.")])
+            # The reply first, then the person's stone. (A cursor key that lands on the cell
+            # last focused announces that cell before: a screen reader would not read it.)
+            self.assertEqual(notices()[-1], f"Computer {reply}, after your {mine}."
+                             + ("" if self.status() else " Your move."))
             new = self.bus.events[start:]
             inserted = [e[4] for e in new if e[0].startswith("object:text-changed:insert")]
             self.assertTrue(inserted and all(len(t) < 12 for t in inserted), inserted)
