@@ -266,7 +266,8 @@ bool ParseCellName(const std::string& text, std::uint8_t& cell) {
 }
 
 std::string BoardHelp() {
-    return "Arrows, Home, End, Page Up and Page Down move, Enter plays, T turn, R row, C column, "
+    return "16 by 16 cells, A1 at the top left: arrows, Home, End, Page Up and Page Down move, "
+           "Enter plays, T turn, R row, C column, "
            "D diagonal down, U diagonal up, W threats, L last moves, G go to a cell, "
            "Alt+Backspace takes back, F10 new game";
 }

@@ -307,13 +307,17 @@ class Accessibility(unittest.TestCase):
         self.s.run("xdotool", "windowfocus", "--sync", str(self.s.main), check=False)
         self.keys("alt+a")
         about = find(self.app, "dialog", "About")
-        credits = next(a for a in walk(about) if a.getRoleName() == "label"
-                       and a.description == "Credits")
-        self.assertIn("P E N T I X", credits.name)
+        # The credits one line a cell, blank lines and rules left out.
+        credits = find(about, "canvas", "Credits")
+        self.assertEqual(credits.getChildAtIndex(0).name, "P E N T I X")
+        self.assertEqual(credits.getChildAtIndex(1).name, "Japanese national game")
+        self.assertFalse([credits.getChildAtIndex(i).name for i in range(credits.childCount)
+                          if not credits.getChildAtIndex(i).name.strip(" _")])
         start = len(self.bus.events)
-        self.keys("Tab", "Tab")
-        wait_until(lambda: len(self.focus_names(start)) >= 2, what="two focus moves")
-        self.assertEqual(set(self.focus_names(start)), {"Download latest version...", "OK"})
+        self.keys("Tab", "Tab", "Tab")
+        wait_until(lambda: "OK" in self.focus_names(start), what="three focus moves")
+        self.assertTrue({"Download latest version...", "P E N T I X", "OK"}
+                        <= set(self.focus_names(start)), self.focus_names(start))
         self.assert_all_named(about)
         self.keys("Return")
 

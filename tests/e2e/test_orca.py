@@ -366,7 +366,7 @@ class Orca(unittest.TestCase):
         self.assertEqual([t for t in heard if ", empty" in t], ["H8, empty. H for help."], heard)
         heard, _ = self.keys("h")
         self.assertEqual(len(heard), 1, heard)
-        self.assertTrue(heard[0].startswith("notification Arrows") and "W threats" in heard[0],
+        self.assertTrue(heard[0].startswith("notification 16 by 16 cells") and "W threats" in heard[0],
                         heard)
         heard, _ = self.keys("l")
         self.assertEqual(heard, ["notification No moves yet."])
@@ -470,9 +470,14 @@ class Orca(unittest.TestCase):
         self.assertEqual(heard[-1], "notification Weak.")
         self.keys("Escape", until="Board")
 
+        # The credits are not read whole with the box, but line by line from Tab's stop.
         heard, _ = self.keys("alt+a", until="OK push button")
-        self.assertTrue(any("P E N T I X" in t and "Credits:" in t for t in heard), heard)
-        heard, _ = self.keys("Tab", "Return", until="notification")
+        self.assertFalse([t for t in heard if "Credits:" in t], heard)
+        heard, _ = self.keys("Tab", "Tab", until="P E N T I X")
+        self.assertIn("P E N T I X.", heard)
+        heard, _ = self.keys("Down")
+        self.assertEqual(heard, ["Japanese national game."])
+        heard, _ = self.keys("Tab", "Tab", "Return", until="notification")
         self.assertIn("notification Opening the download page in your web browser.", heard)
         wait_until(lambda: os.path.exists(self.s.opener_log), 10, what="the page handed on")
 
