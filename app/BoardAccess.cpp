@@ -163,6 +163,7 @@ void TBoardAccess::BoardChanged() {
 }
 
 void TBoardAccess::GameStarted() {
+    personSaid_.clear();
     pfm::Announce(form_.Form, "New game");
     pfm::Announce(form_.Form, LightAccessibleName(alGreen), kTurnPlace);
 }

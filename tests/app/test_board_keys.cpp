@@ -195,6 +195,8 @@ TEST_F(BoardKeys, EveryMoveAndEveryRefusalIsAnnounced) {
     F().TL1->SetActiveLight(alYellow);
     F().New1Click(nullptr);
     EXPECT_EQ(said(), "New game. Your move.");
+    F().Undo1Click(nullptr);  // from the menu, still enabled after the new game
+    EXPECT_EQ(said(), "Nothing to take back.");
 }
 
 TEST_F(BoardKeys, TheMarkComesWithTheFirstKeyAndGoesWithoutATrace) {
