@@ -79,8 +79,6 @@ class TBoardAccess {
     void GameEnded(Engine::TGameState gameState);
     // Whose turn it is and the last move, as the T key on the board announces it.
     std::string TurnReport() const;
-    // True while G waits for a cell's name.
-    bool GoingTo() const { return goingTo_; }
 
   private:
     void KeyDown(int& key, bool alt);
