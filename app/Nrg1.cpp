@@ -248,6 +248,7 @@ bool TForm1::AnnounceEnd(Engine::TGameState state) {
     GameActive = false;
     UnDo1->SetEnabled(false);
     TL1->SetActiveLight(alYellow);
+    Access->GameEnded(state);
     return true;
 }
 
@@ -261,8 +262,17 @@ bool TForm1::LastStone(std::uint8_t& cell) const {
     return true;
 }
 
+std::vector<std::uint8_t> TForm1::History() const {
+    return {Moves.begin() + 1, Moves.begin() + 1 + MoveCount};
+}
+
+bool TForm1::CanTakeBack() const {
+    return GameActive && !Announcing && MoveCount > 1;
+}
+
 void TForm1::Undo1Click(TObject*) {
     if (!GameActive || Announcing) return;
+    if (MoveCount <= 1) Access->NothingToTakeBack();
     if (MoveCount > 1) {
         // The one step that can fail (a list without lines) goes first, so that a failure leaves
         // the engine, the history and the list as they were.

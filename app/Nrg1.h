@@ -67,6 +67,8 @@ class TForm1 : public TForm, public TBoardGame {
     void PlayCell(std::uint8_t cell) override;
     bool LastStone(std::uint8_t& cell) const override;
     bool GameUnderWay() const override;
+    std::vector<std::uint8_t> History() const override;
+    bool CanTakeBack() const override;
 
     HCURSOR WaitCursor = nullptr;
     HCURSOR SavedCursor = nullptr;

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,14 +167,40 @@ TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {
     // The lines that name people and addresses are the packager's, kept in one file of theirs.
     SecretPanel1->Lines()->Assign(Credits());
 
-    // The credits scroll past as pictures of text; screen readers get the lines themselves, as
-    // the text of a label, which they read with the dialog and in a review of it.
-    pfm::SetAccessibleRole(SecretPanel1, QAccessible::StaticText);
-    std::string credits;
+    // The credits scroll past as pictures of text; screen readers get the lines themselves, one
+    // cell each, stepped through with the arrow keys (read whole with the dialog, they made one
+    // utterance of a minute). Blank lines and the rules between sections are left out.
+    std::vector<std::string> credits;
     for (const std::string& line : SecretPanel1->Lines()->ToVector())
-        if (!line.empty()) credits += (credits.empty() ? "" : "\n") + line;
-    pfm::SetAccessibleName(SecretPanel1, credits);
-    pfm::SetAccessibleDescription(SecretPanel1, "Credits");
+        if (line.find_first_not_of(" _") != std::string::npos) credits.push_back(line);
+    CreditsArea = new TAccessibleArea(this);
+    CreditsArea->SetName("CreditsArea");
+    CreditsArea->SetParent(this);
+    CreditsArea->SetBounds(SecretPanel1->Left(), SecretPanel1->Top(), SecretPanel1->Width(),
+                           SecretPanel1->Height());
+    CreditsArea->SetGrid(int(credits.size()), 1);
+    for (std::size_t i = 0; i < credits.size(); ++i) CreditsArea->SetCellName(int(i), credits[i]);
+    CreditsArea->SetAccessibleName("Credits");
+    CreditsArea->SetAccessibleDescription("Up and Down read the lines");
+    CreditsArea->SetTabStop(true);
+    CreditsArea->SetTabOrder(3);
+    CreditsArea->OnKeyDown = [this](TObject*, int& key, TShiftState shift) {
+        if (shift) return;
+        const int last = CreditsArea->Rows() - 1, now = CreditsArea->CurrentCell();
+        int next = now;
+        if (key == VK_UP)
+            next = std::max(now - 1, 0);
+        else if (key == VK_DOWN)
+            next = std::min(now + 1, last);
+        else if (key == VK_HOME || key == VK_PRIOR)
+            next = 0;
+        else if (key == VK_END || key == VK_NEXT)
+            next = last;
+        else
+            return;
+        key = 0;
+        CreditsArea->SetCurrentCell(next);
+    };
 
     FinishCreate();
 }

@@ -192,7 +192,9 @@ class Accessibility(unittest.TestCase):
         board = self.board()
         memo = find(self.window, "text", "Move list")
         self.keys("Tab", "Tab")  # past "New game" to the board
-        wait_until(lambda: self.focused_cell() == "H8, empty", what="the cursor's cell focused")
+        # The first focus of a session ends with the hint to the keys.
+        wait_until(lambda: self.focused_cell() == "H8, empty. H for help",
+                   what="the cursor's cell focused")
         heard = ["Tab: " + self.focused_cell()]
         result = None
         for move in range(1, 129):
@@ -224,8 +226,10 @@ class Accessibility(unittest.TestCase):
                                if e[0].startswith("object:state-changed:showing")
                                and e[1] == "notification"]
             wait_until(notices, what="the announcement")
-            self.assertEqual(notices(), [f"You {mine}. Computer {reply}."
-                                         + ("" if self.status() else " Your move.")])
+            # The reply first, then the person's stone. (A cursor key that lands on the cell
+            # last focused announces that cell before: a screen reader would not read it.)
+            self.assertEqual(notices()[-1], f"Computer {reply}, after your {mine}."
+                             + ("" if self.status() else " Your move."))
             new = self.bus.events[start:]
             inserted = [e[4] for e in new if e[0].startswith("object:text-changed:insert")]
             self.assertTrue(inserted and all(len(t) < 12 for t in inserted), inserted)
@@ -303,13 +307,17 @@ class Accessibility(unittest.TestCase):
         self.s.run("xdotool", "windowfocus", "--sync", str(self.s.main), check=False)
         self.keys("alt+a")
         about = find(self.app, "dialog", "About")
-        credits = next(a for a in walk(about) if a.getRoleName() == "label"
-                       and a.description == "Credits")
-        self.assertIn("P E N T I X", credits.name)
+        # The credits one line a cell, blank lines and rules left out.
+        credits = find(about, "canvas", "Credits")
+        self.assertEqual(credits.getChildAtIndex(0).name, "P E N T I X")
+        self.assertEqual(credits.getChildAtIndex(1).name, "Japanese national game")
+        self.assertFalse([credits.getChildAtIndex(i).name for i in range(credits.childCount)
+                          if not credits.getChildAtIndex(i).name.strip(" _")])
         start = len(self.bus.events)
-        self.keys("Tab", "Tab")
-        wait_until(lambda: len(self.focus_names(start)) >= 2, what="two focus moves")
-        self.assertEqual(set(self.focus_names(start)), {"Download latest version...", "OK"})
+        self.keys("Tab", "Tab", "Tab")
+        wait_until(lambda: "OK" in self.focus_names(start), what="three focus moves")
+        self.assertTrue({"Download latest version...", "P E N T I X", "OK"}
+                        <= set(self.focus_names(start)), self.focus_names(start))
         self.assert_all_named(about)
         self.keys("Return")
 
