@@ -77,7 +77,8 @@ class FormWindow : public QDialog {
 
 // What a classic menu bar does and Qt's does not. A press anywhere else in its window ends its
 // keyboard mode (after a tap of Alt, or Escape out of a menu, the bar keeps the keyboard with
-// its first item lit), and the keyboard goes back to the control that had it. While a modal
+// its first item lit) and does nothing else, as a press that closes an open menu does; the
+// keyboard goes back to the control that had it. While a modal
 // window blocks its window, its menus do not open, not even for an accessibility client.
 class MenuBarGuard : public QObject {
   public:
@@ -97,19 +98,27 @@ class MenuBarGuard : public QObject {
                     QTimer::singleShot(0, action->menu(), &QMenu::close);
             return false;
         }
-        if (e->type() != QEvent::MouseButtonPress || !bar_->hasFocus()) return false;
+        const bool press =
+            e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+        if (e->type() == QEvent::MouseButtonRelease && swallowRelease_) {
+            swallowRelease_ = false;
+            return true;
+        }
+        if (!press || !bar_->hasFocus()) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || w == bar_ || w->window() != bar_->window() || bar_->isAncestorOf(w)) return false;
         if (last_)
             last_->setFocus(Qt::OtherFocusReason);
         else
             bar_->clearFocus();
-        return false;
+        swallowRelease_ = true;  // nor does its release click a button
+        return true;
     }
 
   private:
     QMenuBar* bar_;
     QPointer<QWidget> last_;
+    bool swallowRelease_ = false;
 };
 
 // Depth-first search of the form's controls.

@@ -82,18 +82,19 @@ class MainWindow(harness.ProgramTest):
         wait_until(self.menu_lit, what="the menu bar in menu mode")
         h8 = (32 + 7 * 21 + 10, 8 + 7 * 21 + 10)
         self.s.click(self.origin[0] + h8[0], self.origin[1] + h8[1])
-        wait_until(lambda: self.at(self.s.screenshot(), 32 + 7 * 21 + 10, 8 + 7 * 21 + 12)
-                   != SILVER, what="the stone on H8")
-        self.assertFalse(self.menu_lit(), "the menu bar is still lit")
+        wait_until(lambda: not self.menu_lit(), what="the end of menu mode")
+        # The click only ended menu mode, as a click that closes an open menu does: no stone.
+        shot = self.s.steady_screenshot(self.win)
+        self.assertEqual(self.at(shot, 32 + 7 * 21 + 10, 8 + 7 * 21 + 12), SILVER)
         # The keyboard is back with "Close game", which has had it since the start.
         self.s.run("xdotool", "key", "Return")
         self.assertEqual(self.s.wait_exit(), 0)
 
-    def test_a_click_on_the_board_ends_menu_mode_after_a_tap_of_alt(self):
+    def test_a_click_on_the_board_only_ends_menu_mode_after_a_tap_of_alt(self):
         self.s.key(self.win, "Alt_L")
         self.click_board_then_enter()
 
-    def test_a_click_on_the_board_ends_menu_mode_after_escape_from_a_menu(self):
+    def test_a_click_on_the_board_only_ends_menu_mode_after_escape_from_a_menu(self):
         x, y, _, _ = self.s.geometry(self.win)
         self.s.click(x + 15, self.origin[1] - 8)  # "Game" on the bar
         harness.wait_until(lambda: len(self.s.windows(".")) > 1 or self.menu_lit(),
