@@ -1,12 +1,45 @@
-"""The main window of the real program: title, size and place, the board's pixels, the turn
-light, and closing with "Close game" and "E&xit"."""
+"""The main window of the real program: title, size and place (also framed by a window
+manager), the board's pixels, the turn light, closing with "Close game" and "E&xit", menu mode,
+and the keyboard coming back after a dialog."""
 
 import harness
-from layout import CLIENT_H, CLIENT_W, CLOSE_GAME, LAMPS
+from layout import BOARD, CLIENT_H, CLIENT_W, CLOSE_GAME, LAMPS, PITCH, SIDE
 
 SCREEN_W, SCREEN_H = 1024, 768
 SILVER, FACE = (192, 192, 192), (192, 192, 192)
 BLACK, WHITE, PURPLE = (0, 0, 0), (255, 255, 255), (128, 0, 128)
+RING = (63, 63, 63)  # silver under the dotted cursor ring's inverting dots
+H8 = 7 * SIDE + 7
+
+
+def ring_cells(test):
+    """The cells on which the board's dotted cursor ring is drawn."""
+    shot = test.s.screenshot()
+    cells = set()
+    for y in range(BOARD[1], BOARD[1] + BOARD[2]):
+        for x in range(BOARD[0], BOARD[0] + BOARD[2]):
+            if test.at(shot, x, y) == RING:
+                cells.add((y - BOARD[1]) // PITCH * SIDE + (x - BOARD[0]) // PITCH)
+    return cells
+
+
+def keyboard_comes_back_after_dialogs(test):
+    """The cursor ring is on the board; after each dialog it is drawn again where it stood and
+    the next arrow, sent to whatever has the keyboard, moves it."""
+    s, wait_until = test.s, harness.wait_until
+    s.run("xdotool", "key", "Tab", "Tab", "Right")  # "Close game", "New game", the board
+    wait_until(lambda: ring_cells(test) == {H8 + 1}, what="the ring on I8")
+    for cell, opening, title, closing in ((H8 + 1, ("alt+g", "o"), "^Options$", "Escape"),
+                                          (H8 + 2, ("alt+a",), "^About$", "Return")):
+        s.run("xdotool", "key", *opening)
+        dialog = s.wait_window(title)
+        wait_until(lambda: s.run("xdotool", "getwindowfocus", check=False).strip()
+                   == str(dialog), what=f"the keyboard with {title}")
+        s.run("xdotool", "key", closing)
+        s.wait_gone(dialog)
+        wait_until(lambda: ring_cells(test) == {cell}, what=f"the ring again after {title}")
+        s.run("xdotool", "key", "Right")
+        wait_until(lambda: ring_cells(test) == {cell + 1}, what=f"an arrow after {title}")
 
 
 class MainWindow(harness.ProgramTest):
@@ -70,6 +103,9 @@ class MainWindow(harness.ProgramTest):
         self.assertIn("YourFirstMove=1", self.s.settings())
 
 
+    def test_the_keyboard_comes_back_after_a_dialog(self):
+        keyboard_comes_back_after_dialogs(self)
+
     def menu_lit(self):
         """True while an item of the menu bar shows the highlight (navy)."""
         x, y, w, h = self.s.geometry(self.win)
@@ -101,6 +137,28 @@ class MainWindow(harness.ProgramTest):
                            what="the Game menu")
         self.s.run("xdotool", "key", "Escape")
         self.click_board_then_enter()
+
+
+class UnderAWindowManager(harness.ProgramTest):
+    def setUp(self):
+        self.start(window_manager=True)
+
+    def test_the_frame_is_centred(self):
+        left, right, top, bottom = harness.wait_until(lambda: self.s.frame_extents(self.win),
+                                                      what="the window's frame")
+        self.assertGreater(top, 10, "no title bar")
+
+        def frame():
+            x, y, w, h = self.s.geometry(self.win)
+            return x - left, y - top, w + left + right, h + top + bottom
+
+        def centred():
+            x, y, w, h = frame()
+            return abs(x - (SCREEN_W - w) // 2) <= 1 and abs(y - (SCREEN_H - h) // 2) <= 1
+        harness.wait_until(centred, what="the frame centred on the screen")
+
+    def test_the_keyboard_comes_back_after_a_dialog(self):
+        keyboard_comes_back_after_dialogs(self)
 
 
 if __name__ == "__main__":
