@@ -88,8 +88,8 @@ class FormWindow : public QDialog {
 // What a classic menu bar does and Qt's does not. A press anywhere else in its window ends its
 // keyboard mode (after a tap of Alt, or Escape out of a menu, the bar keeps the keyboard with
 // its first item lit) and does nothing else, as a press that closes an open menu does; the
-// keyboard goes back to the control that had it. While a modal
-// window blocks its window, its menus do not open, not even for an accessibility client.
+// keyboard goes back to the control that had it. While a modal window blocks its window, its
+// menus do not open, not even for an accessibility client.
 class MenuBarGuard : public QObject {
   public:
     explicit MenuBarGuard(QMenuBar* bar) : QObject(bar), bar_(bar) {
