@@ -74,6 +74,39 @@ class Bus:
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.events = []
         self.listening = False
+        self.joined = []  # the applications the registry has announced as they joined
+        # Listening needs the bus, whose address the launcher hands out once it runs.
+        wait_until(self.launched, 30, 0.1, "the accessibility bus launcher")
+        pyatspi.Registry.registerEventListener(self._joined, "object:children-changed:add")
+
+    @staticmethod
+    def launched():
+        out = subprocess.run(["dbus-send", "--session", "--print-reply",
+                              "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                             capture_output=True, text=True)
+        return "boolean true" in out.stdout
+
+    def _joined(self, event):
+        try:
+            if event.source.getRoleName() == "desktop frame":
+                self.joined.append(event.any_data)
+        except Exception:
+            pass
+
+    def application(self, name, timeout):
+        """The application `name` once the registry has said that it joined (or once it is
+        listed, if it had joined before). A loaded machine may take long to start it."""
+        def listed():
+            self.pump(0.05)
+            for app in self.joined + list(pyatspi.Registry.getDesktop(0)):
+                try:
+                    if app is not None and app.name == name:
+                        return app
+                except Exception:
+                    pass
+            return None
+        return wait_until(listed, timeout, 0.05, f"{name} on the bus")
 
     def listen(self):
         if not self.listening:
@@ -133,23 +166,17 @@ class Accessibility(unittest.TestCase):
         cls.bus.stop()
 
     def start(self):
+        self.bus.joined.clear()
         session = Session(extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         session.__enter__()
         self.addCleanup(session.__exit__, None, None, None)
         self.s = session
         session.run("xdotool", "windowfocus", "--sync", str(session.main), check=False)
-        self.app = wait_until(self.application, 15, what="pentix on the bus")
+        self.app = self.bus.application("pentix", 90)
         self.window = find(self.app, "frame", "Pentix")
         self.bus.listen()
         self.bus.pump()
         return session
-
-    def application(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name == "pentix":
-                return app
-        return None
 
     def keys(self, *keys):
         self.s.run("xdotool", "key", "--delay", "30", *keys)
