@@ -1,6 +1,7 @@
 # The front door: `make run` and `make test` work on a fresh Debian machine.
 
 PACKAGES := g++ cmake ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1-dev \
+            libxdamage-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation \
             xvfb xauth xdotool x11-utils imagemagick python3 \
             desktop-file-utils appstream dpkg-dev file lintian man-db groff-base \

@@ -1,6 +1,7 @@
 #include "BoardAccess.h"
 
 #include "Accessible.h"
+#include "BoardSpeech.h"
 #include "Engine.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -88,9 +89,9 @@ TBoardAccess::TBoardAccess(const TBoardWindow& window, TBoardGame& game)
     TAccessibleArea* board = form_.BoardArea;
     board->SetGrid(kBoardSide, kBoardSide);
     board->SetAccessibleName("Board");
-    board->SetAccessibleDescription("16 by 16 cells; T tells whose turn it is");
+    board->SetAccessibleDescription("16 by 16 cells; T tells whose turn it is, H lists the keys");
     board->OnKeyDown = [this](TObject*, int& key, TShiftState shift) {
-        if (!(shift & (ssCtrl | ssAlt))) KeyDown(key);
+        if (!(shift & ssCtrl)) KeyDown(key, shift & ssAlt);
     };
     board->OnEnter = [this](TObject*) { Enter(); };
     board->OnExit = [this](TObject*) { Exit(); };
@@ -133,13 +134,27 @@ void TBoardAccess::BoardPainted(TCanvas* canvas) {
 }
 
 void TBoardAccess::StonePlaced(std::uint8_t cell, bool computer) {
+    if (noteCell_ == cell) noteCell_ = -1;
     form_.BoardArea->SetCellName(cell, CellAccessibleName(cell));
     // The announcement says where the cursor went; the cell's own reading would cut it off.
     MoveCursor(cell, false);
-    pfm::Announce(form_.Form, (computer ? "Computer " : "You ") + CellName(cell));
+    if (!computer) {
+        personSaid_ = "You " + CellName(cell);
+        personCell_ = cell;
+        pfm::Announce(form_.Form, personSaid_);
+        return;
+    }
+    // The reply comes first, so that its cell is heard soonest; the person's stone, played in
+    // the same turn, is confirmed after it.
+    std::string said = "Computer " + CellName(cell);
+    if (!personSaid_.empty() && pfm::Withdraw(form_.Form, personSaid_))
+        said += ", after your " + CellName(personCell_);
+    personSaid_.clear();
+    pfm::Announce(form_.Form, said);
 }
 
 void TBoardAccess::BoardChanged() {
+    noteCell_ = -1;
     for (int i = 0; i < Engine::kCellCount; ++i)
         form_.BoardArea->SetCellName(i, CellAccessibleName(std::uint8_t(i)));
     std::uint8_t last = TBoardCursor::kCentre;
@@ -148,6 +163,7 @@ void TBoardAccess::BoardChanged() {
 }
 
 void TBoardAccess::GameStarted() {
+    personSaid_.clear();
     pfm::Announce(form_.Form, "New game");
     pfm::Announce(form_.Form, LightAccessibleName(alGreen), kTurnPlace);
 }
@@ -157,10 +173,27 @@ void TBoardAccess::TakenBack(std::uint8_t person, std::uint8_t computer) {
                   "Taken back: you " + CellName(person) + ", computer " + CellName(computer));
 }
 
+void TBoardAccess::NothingToTakeBack() {
+    pfm::Announce(form_.Form, "Nothing to take back");
+}
+
+void TBoardAccess::GameEnded(Engine::TGameState gameState) {
+    std::string five;
+    if (gameState == Engine::kComputerFive)
+        five = FiveReport(Engine::Board, Engine::kComputerStone);
+    if (gameState == Engine::kHumanFive) five = FiveReport(Engine::Board, Engine::kHumanStone);
+    if (five.empty()) return;
+    // Still on the board: said now. Else with the cell read when the focus returns, which an
+    // announcement would cut off or be cut off by.
+    if (form_.BoardArea->Focused())
+        pfm::Announce(form_.Form, five);
+    else
+        SetNote(five);
+}
+
 std::string TBoardAccess::TurnReport() const {
-    const std::string report = game_.GameUnderWay()
-                                   ? LightAccessibleName(form_.TL1->ActiveLight())
-                                   : GameEndAnnouncement(Engine::GameState());
+    const std::string report = game_.GameUnderWay() ? LightAccessibleName(form_.TL1->ActiveLight())
+                                                    : GameEndAnnouncement(Engine::GameState());
     std::uint8_t last = 0;
     if (!game_.LastStone(last)) return report + ". The board is empty";
     return report + ". Last move: " +
@@ -174,15 +207,26 @@ std::string TBoardAccess::Refusal(std::uint8_t cell) const {
     return std::string();
 }
 
-void TBoardAccess::KeyDown(int& key) {
+void TBoardAccess::KeyDown(int& key, bool alt) {
+    if (alt) {
+        // Alt+Backspace reaches the board only when the menu's take-back is disabled.
+        if (key == VK_BACK && !game_.CanTakeBack()) {
+            key = 0;
+            NothingToTakeBack();
+        }
+        return;
+    }
+    if (goingTo_) {
+        GoToKey(key);
+        if (key == 0) return;
+    }
     if (cursor_.Move(key)) {
         keyUsed_ = true;
         MoveCursor(cursor_.Cell());
         ShowMark();
         key = 0;
-    } else if (key == 'T') {
+    } else if (BoardKey(key)) {
         key = 0;
-        pfm::Announce(form_.Form, TurnReport());
     } else if (key == VK_RETURN || key == VK_SPACE) {
         keyUsed_ = true;
         ShowMark();
@@ -195,12 +239,94 @@ void TBoardAccess::KeyDown(int& key) {
     }
 }
 
+bool TBoardAccess::BoardKey(int key) {
+    std::string said;
+    switch (key) {
+        case 'T':
+            said = TurnReport();
+            break;
+        case 'R':
+        case 'C':
+        case 'D':
+        case 'U': {
+            const TBoardLine line = key == 'R'   ? blRow
+                                    : key == 'C' ? blColumn
+                                    : key == 'D' ? blDiagonalDown
+                                                 : blDiagonalUp;
+            said = LineReading(Engine::Board, line, cursor_.Cell());
+            break;
+        }
+        case 'W':
+            said = ThreatReport(Engine::Board);
+            break;
+        case 'L': {
+            const std::vector<std::uint8_t> moves = game_.History();
+            said = LastMovesReport(
+                moves, !moves.empty() && Engine::Board[moves[0]] == Engine::kComputerStone);
+            break;
+        }
+        case 'H':
+            said = BoardHelp();
+            break;
+        case 'G':
+            goingTo_ = true;
+            typed_.clear();
+            said = "Go to";
+            break;
+        default:
+            return false;
+    }
+    pfm::Announce(form_.Form, said);
+    return true;
+}
+
+// After G: letters and digits name the cell (a letter is a column here, whatever else it does
+// on the board), Enter goes there and never plays, Escape gives up. Any other key ends the
+// typing and does what it always does.
+void TBoardAccess::GoToKey(int& key) {
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+        if (typed_.size() < 4) typed_ += char(key);
+        key = 0;
+    } else if (key == VK_BACK) {
+        if (!typed_.empty()) typed_.pop_back();
+        key = 0;
+    } else if (key == VK_SPACE) {
+        key = 0;
+    } else if (key == VK_ESCAPE) {
+        goingTo_ = false;
+        key = 0;
+        pfm::Announce(form_.Form, "Go to cancelled");
+    } else if (key == VK_RETURN) {
+        goingTo_ = false;
+        key = 0;
+        std::uint8_t cell = 0;
+        if (!ParseCellName(typed_, cell)) {
+            pfm::Announce(form_.Form, typed_.empty() ? "No cell typed, nothing moved"
+                                                     : "There is no cell " + typed_);
+            return;
+        }
+        keyUsed_ = true;
+        MoveCursor(cell);
+        ShowMark();
+    } else {
+        goingTo_ = false;
+    }
+}
+
 // The area tells screen readers of its current cell itself once it has the focus.
 void TBoardAccess::Enter() {
+    focusedCell_ = cursor_.Cell();
+    if (!entered_) {
+        entered_ = true;
+        SetNote("H for help");
+    }
     ShowMark();
 }
 
 void TBoardAccess::Exit() {
+    focusedCell_ = -1;
+    goingTo_ = false;
+    ClearNote();
     HideMark();
 }
 
@@ -210,10 +336,34 @@ void TBoardAccess::MoveCursor(std::uint8_t cell, bool spoken) {
         HideMark();
         ShowMark();
     }
-    if (spoken)
-        form_.BoardArea->SetCurrentCell(cell);
-    else
-        form_.BoardArea->MoveCurrentCellQuietly(cell);
+    TAccessibleArea* board = form_.BoardArea;
+    if (!spoken) {
+        board->MoveCurrentCellQuietly(cell);
+    } else if (board->Focused() && cell == focusedCell_) {
+        // Screen readers say nothing of a focus on the cell they are already on (a key at the
+        // board's edge, a cell gone to by name): the cell is announced instead.
+        board->MoveCurrentCellQuietly(cell);
+        pfm::Announce(form_.Form, board->CellName(cell));
+    } else {
+        board->SetCurrentCell(cell);
+        if (board->Focused()) focusedCell_ = cell;
+    }
+    // After the focus has moved on, so that the old cell's new name is not read.
+    if (noteCell_ >= 0 && noteCell_ != cell) ClearNote();
+}
+
+void TBoardAccess::SetNote(const std::string& note) {
+    ClearNote();
+    noteCell_ = cursor_.Cell();
+    form_.BoardArea->SetCellName(noteCell_,
+                                 CellAccessibleName(std::uint8_t(noteCell_)) + ". " + note);
+}
+
+void TBoardAccess::ClearNote() {
+    if (noteCell_ < 0) return;
+    const int cell = noteCell_;
+    noteCell_ = -1;
+    form_.BoardArea->SetCellName(cell, CellAccessibleName(std::uint8_t(cell)));
 }
 
 void TBoardAccess::ShowMark() {

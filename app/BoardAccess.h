@@ -72,16 +72,27 @@ class TBoardAccess {
     // told by its status dialog or message box, which screen readers read.)
     void GameStarted();
     void TakenBack(std::uint8_t person, std::uint8_t computer);
+    // A take-back was asked for with no pair to take back.
+    void NothingToTakeBack();
+    // After the end of a game has been announced: where a five lies is said with the cursor's
+    // cell when the board reads it next (the focus comes back to it from the closed dialog).
+    void GameEnded(Engine::TGameState gameState);
     // Whose turn it is and the last move, as the T key on the board announces it.
     std::string TurnReport() const;
 
   private:
-    void KeyDown(int& key);
+    void KeyDown(int& key, bool alt);
+    bool BoardKey(int key);  // the keys that read the board; false for any other
+    void GoToKey(int& key);
     void Enter();
     void Exit();
     // `spoken`: screen readers hear the new cell at once (a move of the cursor by a key).
     void MoveCursor(std::uint8_t cell, bool spoken = true);
     std::string Refusal(std::uint8_t cell) const;
+    // Words read after the cursor's cell's name until the cursor leaves it or the board loses
+    // the focus ("H8, empty. H for help").
+    void SetNote(const std::string& note);
+    void ClearNote();
     void ShowMark();
     void HideMark();
     // Inverts the dotted rectangle inside `cell` on the window's surface (drawing it twice
@@ -93,6 +104,13 @@ class TBoardAccess {
     TBoardCursor cursor_;
     bool keyUsed_ = false;  // the rectangle shows only after the first key on the board
     bool marked_ = false;
+    bool entered_ = false;  // the board has had the focus once in this session
+    bool goingTo_ = false;
+    std::string typed_;       // the cell's name typed after G
+    int focusedCell_ = -1;    // the cell screen readers last heard of as focused
+    int noteCell_ = -1;       // the cell whose name carries the note, if any
+    std::string personSaid_;  // the person's stone as announced in this turn
+    std::uint8_t personCell_ = 0;
     std::uint8_t markedCell_ = TBoardCursor::kCentre;
     TBitmap pattern_;  // white dots on black, XORed onto the cell
 };

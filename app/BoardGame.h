@@ -3,6 +3,7 @@
 // and what they may ask of the game's controller (the main window).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The board has kBoardSide × kBoardSide cells, numbered row by row from 0 (A1, top left).
 inline constexpr int kBoardSide = 16;
@@ -20,4 +21,8 @@ class TBoardGame {
     virtual bool GameUnderWay() const = 0;
     // The last stone placed, either side's; false on an empty board.
     virtual bool LastStone(std::uint8_t& cell) const = 0;
+    // Both sides' stones in the order placed.
+    virtual std::vector<std::uint8_t> History() const = 0;
+    // A move pair can be taken back now.
+    virtual bool CanTakeBack() const = 0;
 };

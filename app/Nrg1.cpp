@@ -10,6 +10,7 @@
 #include "BoardAccess.h"
 #include "Engine.h"
 #include "Errors.h"
+#include "FormLoader.h"
 #include "ResourcePaths.h"
 #include "TrafLite.h"
 #include "Unit2.h"
@@ -34,113 +35,64 @@ constexpr char kGameStatusCaption[] = "Game status";
 // Reseeded from the clock at every start of a game.
 std::mt19937 Random;
 
-void LoadStone(TImage* image, const char* path) {
-    if (!image->LoadPicture(QString::fromLatin1(path)))
-        throw pfm::EPlatformError(std::string("Cannot load the picture ") + path);
-}
+// The names the form data gives the window's components and handlers.
+using F = TForm1;
+const pfm::TFormClassRegistration kForm1Class({
+    "TForm1",
+    {
+        pfm::Field("PaintBox1", &F::PaintBox1),
+        pfm::Field("Image1", &F::Image1),
+        pfm::Field("Image2", &F::Image2),
+        pfm::Field("Bevel1", &F::Bevel1),
+        pfm::Field("TL1", &F::TL1),
+        pfm::Field("Memo1", &F::Memo1),
+        pfm::Field("BitBtn1", &F::BitBtn1),
+        pfm::Field("BitBtn2", &F::BitBtn2),
+        pfm::Field("MainMenu1", &F::MainMenu1),
+        pfm::Field("Game1", &F::Game1),
+        pfm::Field("New1", &F::New1),
+        pfm::Field("Options1", &F::Options1),
+        pfm::Field("N1", &F::N1),
+        pfm::Field("UnDo1", &F::UnDo1),
+        pfm::Field("N2", &F::N2),
+        pfm::Field("Exit1", &F::Exit1),
+        pfm::Field("About1", &F::About1),
+    },
+    {
+        pfm::Handler("PaintBox1Paint", &F::PaintBox1Paint),
+        pfm::Handler("PaintBox1MouseDown", &F::PaintBox1MouseDown),
+        pfm::Handler("FormCreate", &F::FormCreate),
+        pfm::Handler("New1Click", &F::New1Click),
+        pfm::Handler("Options1Click", &F::Options1Click),
+        pfm::Handler("Exit1Click", &F::Exit1Click),
+        pfm::Handler("About1Click", &F::About1Click),
+        pfm::Handler("Undo1Click", &F::Undo1Click),
+        pfm::Handler("BitBtn1Click", &F::BitBtn1Click),
+        pfm::Handler("FormClose", &F::FormClose),
+    },
+});
 
 }  // namespace
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
-    SetName("Form1");
-    SetCaption("Pentix");
-    SetBorderStyle(bsSingle);
-    SetBorderIcons(biSystemMenu | biMinimize);
-    SetPosition(poScreenCenter);
-    SetScaled(false);
-    SetColor(clBtnFace);
-    Font()->SetName("Arial");
-    Font()->SetHeight(17);
-    Font()->SetStyle(fsBold);
-    Font()->SetColor(clBlack);
-    SetIcon(QIcon(QString::fromLatin1(ResourcePaths::Icon)));
+    pfm::ReadForm(*this, ResourcePaths::Form1);
 
-    PaintBox1 = NewControl<TPaintBox>("PaintBox1", this, 32, 8, 336, 336);
-    PaintBox1->OnMouseDown = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                    int Y) { PaintBox1MouseDown(Sender, Button, Shift, X, Y); };
-
-    Image1 = NewControl<TImage>("Image1", this, 64, 16, 18, 18);
-    Image1->SetAutoSize(true);
-    Image1->SetVisible(false);
-    LoadStone(Image1, ResourcePaths::StoneComputer);
-
-    Image2 = NewControl<TImage>("Image2", this, 88, 16, 18, 18);
-    Image2->SetAutoSize(true);
-    Image2->SetVisible(false);
-    LoadStone(Image2, ResourcePaths::StonePerson);
-
-    Bevel1 = NewControl<TBevel>("Bevel1", this, 384, 0, 9, 369);
-    Bevel1->SetShape(bsLeftLine);
-    Bevel1->SetStyle(bsRaised);
-
-    TL1 = NewControl<TTrafficLight>("TL1", this, 445, 216, 49, 57);
-    TL1->SetActiveLight(alGreen);
-    TL1->SetCaseColor(49344);
-
-    Memo1 = NewControl<TMemo>("Memo1", this, 400, 8, 169, 201);
-    Memo1->SetReadOnly(true);
-    Memo1->SetScrollBars(ssVertical);
-    Memo1->SetWordWrap(true);
-    Memo1->SetSunken(true);
-    Memo1->SetTabStop(false);
-    Memo1->SetTabOrder(0);
-
-    BitBtn1 = NewControl<TBitBtn>("BitBtn1", this, 400, 328, 169, 33);
-    BitBtn1->SetKind(bkClose);
-    BitBtn1->SetCaption("Close game");
-    BitBtn1->SetTabOrder(1);
-    BitBtn1->OnClick = [this](TObject* Sender) { BitBtn1Click(Sender); };
-
-    BitBtn2 = NewControl<TBitBtn>("BitBtn2", this, 400, 280, 169, 33);
-    BitBtn2->SetKind(bkRetry);
-    BitBtn2->SetCaption("New game");
-    BitBtn2->SetTabOrder(2);
-    BitBtn2->OnClick = [this](TObject* Sender) { New1Click(Sender); };
-
-    MainMenu1 = NewComponent<TMainMenu>("MainMenu1");
-    auto item = [this](const char* name, const char* caption, TShortCut shortCut) {
-        auto* menuItem = NewComponent<TMenuItem>(name);
-        menuItem->SetCaption(caption);
-        menuItem->SetShortCut(shortCut);
-        return menuItem;
-    };
-    Game1 = item("Game1", "&Game", scNone);
-    New1 = item("New1", "&New", VK_F10);
-    Options1 = item("Options1", "&Options", scNone);
-    N1 = item("N1", "-", scNone);
-    UnDo1 = item("UnDo1", "&UnDo", scAlt | VK_BACK);
-    N2 = item("N2", "-", scNone);
-    Exit1 = item("Exit1", "E&xit", scNone);
-    About1 = item("About1", "&About", scNone);
-    UnDo1->SetEnabled(false);
-    New1->OnClick = [this](TObject* Sender) { New1Click(Sender); };
-    Options1->OnClick = [this](TObject* Sender) { Options1Click(Sender); };
-    UnDo1->OnClick = [this](TObject* Sender) { Undo1Click(Sender); };
-    Exit1->OnClick = [this](TObject* Sender) { Exit1Click(Sender); };
-    About1->OnClick = [this](TObject* Sender) { About1Click(Sender); };
-    for (TMenuItem* child : {New1, Options1, N1, UnDo1, N2, Exit1}) Game1->Add(child);
-    MainMenu1->Items()->Add(Game1);
-    MainMenu1->Items()->Add(About1);
-    SetMenu(MainMenu1);
-    SetClientSize(kClientWidth, kClientHeight);
-
+    // Over the board and the light, in their places.
     BoardArea = new TAccessibleArea(this);
     BoardArea->SetName("BoardArea");
     BoardArea->SetParent(this);
-    BoardArea->SetBounds(32, 8, 336, 336);
+    const TRect board = PaintBox1->BoundsRect();
+    BoardArea->SetBounds(board.Left, board.Top, board.Width(), board.Height());
     BoardArea->SetTabStop(true);
     BoardArea->SetTabOrder(3);
 
     LightArea = new TAccessibleArea(this);
     LightArea->SetName("LightArea");
     LightArea->SetParent(this);
-    LightArea->SetBounds(445, 216, 49, 57);
+    const TRect light = TL1->BoundsRect();
+    LightArea->SetBounds(light.Left, light.Top, light.Width(), light.Height());
     Access = std::make_unique<TBoardAccess>(
         TBoardWindow{this, PaintBox1, BoardArea, LightArea, TL1, Memo1}, *this);
-
-    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
-    OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
-    OnPaint = [this](TObject* Sender) { PaintBox1Paint(Sender); };
     FinishCreate();
 }
 
@@ -154,14 +106,26 @@ void TForm1::FormCreate(TObject*) {
     WaitCursor = LoadCursor(nullptr, IDC_WAIT);
 }
 
-void TForm1::FormClose(TObject*, TCloseAction&) {
-    // The first failure is shown and keeps the window open; after that the user has been told.
-    if (SaveFailed) return;
+void TForm1::FormClose(TObject*, TCloseAction& Action) {
+    if (Saving) {
+        Action = caNone;
+        return;
+    }
+    Saving = true;
+    struct Done {
+        bool& saving;
+        ~Done() { saving = false; }
+    } done{Saving};
     try {
         WriteOptions(OpponentSkill, YourFirstMove);
-    } catch (...) {
-        SaveFailed = true;
-        throw;
+    } catch (const std::exception& e) {
+        // The first failure is shown and keeps the window open; a second one ends the game.
+        if (!SaveFailed) {
+            SaveFailed = true;
+            throw;
+        }
+        Application->ShowException(std::string(e.what()) +
+                                   ". The game ends without saving the options");
     }
 }
 
@@ -284,6 +248,7 @@ bool TForm1::AnnounceEnd(Engine::TGameState state) {
     GameActive = false;
     UnDo1->SetEnabled(false);
     TL1->SetActiveLight(alYellow);
+    Access->GameEnded(state);
     return true;
 }
 
@@ -297,8 +262,17 @@ bool TForm1::LastStone(std::uint8_t& cell) const {
     return true;
 }
 
+std::vector<std::uint8_t> TForm1::History() const {
+    return {Moves.begin() + 1, Moves.begin() + 1 + MoveCount};
+}
+
+bool TForm1::CanTakeBack() const {
+    return GameActive && !Announcing && MoveCount > 1;
+}
+
 void TForm1::Undo1Click(TObject*) {
     if (!GameActive || Announcing) return;
+    if (MoveCount <= 1) Access->NothingToTakeBack();
     if (MoveCount > 1) {
         // The one step that can fail (a list without lines) goes first, so that a failure leaves
         // the engine, the history and the list as they were.

@@ -67,6 +67,8 @@ class TForm1 : public TForm, public TBoardGame {
     void PlayCell(std::uint8_t cell) override;
     bool LastStone(std::uint8_t& cell) const override;
     bool GameUnderWay() const override;
+    std::vector<std::uint8_t> History() const override;
+    bool CanTakeBack() const override;
 
     HCURSOR WaitCursor = nullptr;
     HCURSOR SavedCursor = nullptr;
@@ -78,9 +80,13 @@ class TForm1 : public TForm, public TBoardGame {
     std::uint16_t MoveCount = 0;
     int OpponentSkill = 1;
     int YourFirstMove = 1;
-    // Set when a close could not save the options: the next close ends without trying again,
-    // so a settings file that can never be written does not keep the program from ending.
+    // Set when a close could not save the options. Every close tries again; one that fails
+    // after an earlier failure ends without saving (and says so), so a settings file that can
+    // never be written does not keep the program from ending.
     bool SaveFailed = false;
+    // Set while a close saves: a close asked for meanwhile (while the save waits for another
+    // writer and the window repaints) is ignored.
+    bool Saving = false;
 
     // The board view's geometry, relative to PaintBox1.
     TPoint StoneOrigin(std::uint8_t cell) const;

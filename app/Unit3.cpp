@@ -7,6 +7,7 @@
 
 #include "Accessible.h"
 #include "Animate.h"
+#include "FormLoader.h"
 #include "Profile.h"
 #include "ResourcePaths.h"
 #include "ScreenReader.h"
@@ -58,80 +59,39 @@ pfm::TIniFile SettingsFile() {
     return pfm::TIniFile(pfm::SettingsFileName(program.empty() ? "pentix" : program));
 }
 
+// The names the form data gives the dialog's components and handlers.
+using F = TForm3;
+const pfm::TFormClassRegistration kForm3Class({
+    "TForm3",
+    {
+        pfm::Field("GroupBox1", &F::GroupBox1),
+        pfm::Field("RadioButton1", &F::RadioButton1),
+        pfm::Field("RadioButton2", &F::RadioButton2),
+        pfm::Field("Panel1", &F::Panel1),
+        pfm::Field("Label1", &F::Label1),
+        pfm::Field("ScrollBar1", &F::ScrollBar1),
+        pfm::Field("Label2", &F::Label2),
+        pfm::Field("Label3", &F::Label3),
+        pfm::Field("BitBtn1", &F::BitBtn1),
+        pfm::Field("BitBtn2", &F::BitBtn2),
+        pfm::Field("Panel2", &F::Panel2),
+        pfm::Field("AnimateImage1", &F::AnimateImage1),
+        pfm::Field("Panel3", &F::Panel3),
+        pfm::Field("AnimateImage2", &F::AnimateImage2),
+    },
+    {
+        pfm::Handler("FormCreate", &F::FormCreate),
+        pfm::Handler("FormShow", &F::FormShow),
+        pfm::Handler("BitBtn1Click", &F::BitBtn1Click),
+    },
+});
+
 }  // namespace
 
-// The stored layout of the options dialog.
 TForm3::TForm3(TComponent* Owner, int& skill, int& firstMove)
     : TForm(Owner), OpponentSkill(skill), YourFirstMove(firstMove) {
-    SetName("Form3");
-    SetDialogFace({.caption = "Options",
-                   .clientWidth = 340,
-                   .clientHeight = 251,
-                   .fontName = "Arial",
-                   .fontHeight = 17,
-                   .fontStyle = fsBold,
-                   .fontColor = clBlack});
-
-    GroupBox1 = NewControl<TGroupBox>("GroupBox1", this, 8, 8, 217, 97);
-    GroupBox1->SetCaption("First move");
-    GroupBox1->SetTabOrder(0);
-    RadioButton1 = NewControl<TRadioButton>("RadioButton1", GroupBox1, 16, 32, 113, 25);
-    RadioButton1->SetCaption("You");
-    RadioButton1->SetTabOrder(0);
-    RadioButton2 = NewControl<TRadioButton>("RadioButton2", GroupBox1, 16, 56, 113, 25);
-    RadioButton2->SetCaption("Opponent");
-    RadioButton2->SetTabOrder(1);
-
-    Panel1 = NewControl<TPanel>("Panel1", this, 8, 120, 217, 121);
-    Panel1->SetBevelInner(bvRaised);
-    Panel1->SetBevelOuter(bvLowered);
-    Panel1->SetCaption("");
-    Panel1->SetTabOrder(1);
-    Label1 = NewControl<TLabel>("Label1", Panel1, 45, 16, 129, 19);
-    Label1->SetCaption("Opponent's skill");
-    ScrollBar1 = NewControl<TScrollBar>("ScrollBar1", Panel1, 16, 48, 185, 22);
-    ScrollBar1->SetKind(sbHorizontal);
-    ScrollBar1->SetParams(1, 1, 5);
-    ScrollBar1->SetTabOrder(0);
-    Label2 = NewControl<TLabel>("Label2", Panel1, 8, 80, 47, 19);
-    Label2->SetCaption("Dumb");
-    Label3 = NewControl<TLabel>("Label3", Panel1, 160, 80, 40, 19);
-    Label3->SetCaption("Guru");
-
-    BitBtn1 = NewControl<TBitBtn>("BitBtn1", this, 240, 160, 89, 33);
-    BitBtn1->SetKind(bkOK);  // caption "OK", the default button, modal result OK
-    BitBtn1->SetTabOrder(2);
-    BitBtn2 = NewControl<TBitBtn>("BitBtn2", this, 240, 208, 89, 33);
-    BitBtn2->SetKind(bkCancel);  // caption "Cancel", the cancel button, modal result Cancel
-    BitBtn2->SetTabOrder(3);
-
-    // Which animation shows depends on the opener; FormShow picks one of the two panels.
-    Panel2 = NewControl<TPanel>("Panel2", this, 240, 17, 87, 88);
-    Panel2->SetCaption("");
-    Panel2->SetVisible(false);
-    Panel2->SetTabOrder(4);
-    AnimateImage1 = NewControl<TAnimateImage>("AnimateImage1", Panel2, 10, 10, 66, 66);
-    // Read as stored data, past the Glyph setter: the frame count and colour are stored too.
-    AnimateImage1->Glyph()->LoadFromFile(ResourcePaths::AnimHead);
-    AnimateImage1->SetNumGlyphs(3);
-    AnimateImage1->SetTransparentColor(clWhite);
-    AnimateImage1->SetTabOrder(0);
-    Panel3 = NewControl<TPanel>("Panel3", this, 240, 16, 89, 89);
-    Panel3->SetCaption("");
-    Panel3->SetVisible(false);
-    Panel3->SetTabOrder(5);
-    AnimateImage2 = NewControl<TAnimateImage>("AnimateImage2", Panel3, 12, 13, 65, 65);
-    AnimateImage2->Glyph()->LoadFromFile(ResourcePaths::AnimMouse);
-    AnimateImage2->SetNumGlyphs(2);
-    AnimateImage2->SetTransparentColor(clYellow);
-    AnimateImage2->SetTabOrder(0);
-
+    pfm::ReadForm(*this, ResourcePaths::Form3);
     NameControls(*this);
-    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
-    OnShow = [this](TObject* Sender) { FormShow(Sender); };
-    RadioButton1->OnClick = [this](TObject* Sender) { FormShow(Sender); };
-    RadioButton2->OnClick = [this](TObject* Sender) { FormShow(Sender); };
-    BitBtn1->OnClick = [this](TObject* Sender) { BitBtn1Click(Sender); };
     FinishCreate();
 }
 
@@ -177,5 +137,10 @@ void WriteOptions(int OpponentSkill, int YourFirstMove) {
     pfm::TIniBatch ini(SettingsFile());
     ini.WriteInteger(kSection, kSkillKey, OpponentSkill);
     ini.WriteBool(kSection, kFirstMoveKey, YourFirstMove != 0);
+    // While the write waits for another writer of the file, the windows keep being painted.
+    pfm::SetProfileWaitHook([] { Application->ProcessMessagesExceptInput(); });
+    struct Unhook {
+        ~Unhook() { pfm::SetProfileWaitHook({}); }
+    } unhook;
     ini.Commit();
 }

@@ -39,6 +39,7 @@ class TForm3 : public TForm {
 // Reads both options from the settings file: skill default 1 (a value outside 1..5 is brought
 // to the nearer end, since the search is defined only for those depths), opener default 1.
 void ReadOptions(int& OpponentSkill, int& YourFirstMove);
-// Writes both options in one replace of the file. Throws pfm::EPlatformError("Unable to write
-// to <file name>") when the file cannot be written; the old file is then left as it was.
+// Writes both options in one replace of the file, painting the windows while it waits for
+// another writer. Throws pfm::EPlatformError("Unable to write to <file name>") when the file
+// cannot be written; the old file is then left as it was.
 void WriteOptions(int OpponentSkill, int YourFirstMove);

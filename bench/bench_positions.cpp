@@ -179,16 +179,10 @@ std::pair<Timing, Timing> TimeShape(int width, int height, int runs) {
     return TimeBeside<Engine::TAnyBoard, kRule>(width, height, runs);
 }
 
-void BM_SkillFiveMove(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    const auto rule = static_cast<Engine::TWinRule>(state.range(2));
-    constexpr int kRuns = 15;
-    Timing shape, window;
-    for (auto _ : state) {
-        std::tie(shape, window) = rule == Engine::wrFiveOrMore
-                                      ? TimeShape<Engine::wrFiveOrMore>(width, height, kRuns)
-                                      : TimeShape<Engine::wrExactlyFive>(width, height, kRuns);
-    }
+constexpr int kRuns = 15;
+
+void Report(benchmark::State& state, int width, int height, const Timing& shape,
+            const Timing& window) {
     const double cells = width * height;
     state.counters["median_us"] = shape.fast;
     state.counters["window_median_us"] = window.fast;
@@ -199,6 +193,18 @@ void BM_SkillFiveMove(benchmark::State& state) {
     state.counters["literal_us"] = shape.literal;
     state.counters["ratio"] = shape.literal / shape.fast;
     state.counters["positions"] = shape.positions;
+}
+
+void BM_SkillFiveMove(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const auto rule = static_cast<Engine::TWinRule>(state.range(2));
+    Timing shape, window;
+    for (auto _ : state) {
+        std::tie(shape, window) = rule == Engine::wrFiveOrMore
+                                      ? TimeShape<Engine::wrFiveOrMore>(width, height, kRuns)
+                                      : TimeShape<Engine::wrExactlyFive>(width, height, kRuns);
+    }
+    Report(state, width, height, shape, window);
 }
 BENCHMARK(BM_SkillFiveMove)
     ->ArgNames({"w", "h", "rule"})
@@ -211,5 +217,18 @@ BENCHMARK(BM_SkillFiveMove)
     ->Args({16, 16, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The window's board with its sizes chosen at run time (the brain's byte-cell board made 16 x 16)
+// beside the one whose sizes the compiler knows, on the same games: per_cell_vs_window is then
+// the cost of knowing them late. BM_SkillFiveMove/16/16/0 is the control, the fixed board
+// beside itself.
+void BM_RuntimeWindowBoard(benchmark::State& state) {
+    Timing shape, window;
+    for (auto _ : state)
+        std::tie(shape, window) =
+            TimeBeside<Engine::TSmallBoard, Engine::wrFiveOrMore>(16, 16, kRuns);
+    Report(state, 16, 16, shape, window);
+}
+BENCHMARK(BM_RuntimeWindowBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

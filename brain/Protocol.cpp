@@ -13,6 +13,7 @@
 #include <streambuf>
 
 #include "EngineTypes.h"
+#include "Renju.h"
 
 namespace Brain {
 
@@ -285,12 +286,15 @@ int TournamentMove(Session& session, int empty, std::ostream& out) {
 }
 
 // The brain's move on a playable position: the search of the mode while a line can still be won,
-// else the empty cell the engine values most (the lowest of equal ones).
+// else the empty cell the engine values most (the lowest of equal ones). Black under renju with
+// every empty cell forbidden still answers, with the most valued of them, so that the manager
+// judges the foul at once instead of waiting for a move that never comes.
 void Move(Session& session, std::ostream& out) {
     Game& game = *session.game;
     int cell = -1, depth = 0;
     std::int32_t score = 0;
-    if (game.State() == Engine::kGameGoesOn) {
+    const bool legal = game.HasLegalCell(true);
+    if (legal && game.State() == Engine::kGameGoesOn) {
         int empty = 0;
         for (int c = 0; c < game.CellCount(); ++c) empty += game.At(c) == Engine::kEmptyCell;
         if (session.skill == kTournament) {
@@ -303,13 +307,15 @@ void Move(Session& session, std::ostream& out) {
         score = reply.score;
     } else {
         for (int c = 0; c < game.CellCount(); ++c) {
-            if (!game.Legal(c, true)) continue;
+            if (legal ? !game.Legal(c, true) : game.At(c) != Engine::kEmptyCell) continue;
             const std::int32_t value = game.Value(c, true);
             if (cell < 0 || value > score) cell = c, score = value;
         }
         game.Place(cell, true);
     }
-    if (session.messages) {
+    if (!legal)
+        out << "MESSAGE " << kNoLegalMove << '\n';
+    else if (session.messages) {
         if (depth > 0)
             out << "MESSAGE depth " << depth << " score " << score << '\n';
         else
@@ -336,6 +342,9 @@ void StartWithSize(Session& session, std::optional<std::vector<long long>> size,
         if (side < Engine::kMinBoardSide || side > Engine::kMaxBoardSide)
             return Error(out, "unsupported board size");
     const auto width = static_cast<int>(size->front()), height = static_cast<int>(size->back());
+    // Renju's tables before the answer, while no clock runs: the rule comes only after START,
+    // and a first move that made them would take some milliseconds.
+    Renju::TRenjuBoard::Prepare();
     if (!NewGame(session, width, height, out)) return;
     PrepareSearch(session);
     Answer(out, "OK");
@@ -376,17 +385,12 @@ void HandleTurn(Session& session, std::string_view args, std::ostream& out) {
     if (StonesOf(*session.game).empty() && !FirstStone(session, false, out)) return;
     Game& played = *session.game;
     played.Place(cell, false);
-    // A five, or the last empty cell, or (black under renju) only forbidden cells: the brain
-    // has no move, and the stone is taken back so that an error leaves the position as it was.
-    std::string_view refusal;
-    if (!Playable(played))
-        refusal = "that move ends the game";
-    else if (!played.HasLegalCell(true))
-        refusal = kNoLegalMove;
-    if (!refusal.empty()) {
+    // A five, or the last empty cell: the brain has no move, and the stone is taken back so
+    // that an error leaves the position as it was.
+    if (!Playable(played)) {
         played.Remove(cell, false);
         if (!black) session.ownIsBlack.reset();
-        return Error(out, refusal);
+        return Error(out, "that move ends the game");
     }
     Move(session, out);
 }
@@ -419,6 +423,18 @@ void HandleBoard(Session& session, std::string_view, std::ostream&) {
     OpenBlock(session, "");
 }
 
+// Who is black after a BOARD block, which the brain is to answer: the brain when both sides
+// have as many stones (none at all included), the opponent when it has one more. Only a count
+// that fits neither leaves the order, in which managers list the stones as played.
+bool BrainIsBlack(const std::vector<Stone>& stones) {
+    const auto own =
+        std::count_if(stones.begin(), stones.end(), [](const Stone& s) { return s.own; });
+    const auto theirs = static_cast<std::ptrdiff_t>(stones.size()) - own;
+    if (own == theirs) return true;
+    if (theirs == own + 1) return false;
+    return stones.front().own;
+}
+
 // DONE after BOARD: the lines replace the position as a whole, or not at all.
 void FinishBoard(Session& session, std::ostream& out) {
     session.readingBoard = false;
@@ -446,26 +462,19 @@ void FinishBoard(Session& session, std::ostream& out) {
         stones.push_back({cell, who == 1});
     }
 
-    // Try the new position; put the old one back if it cannot be played on. The block lists the
-    // stones in the order they were played, so its first stone is black's; with none the brain
-    // moves first.
+    // Try the new position; put the old one back if it cannot be played on.
     const std::vector<Stone> previous = StonesOf(*session.game);
     const std::optional<bool> previousBlack = session.ownIsBlack;
-    session.ownIsBlack = stones.empty() || stones.front().own;
+    session.ownIsBlack = BrainIsBlack(stones);
     if (!SetPosition(session, session.width, session.height, stones, out)) {
         session.ownIsBlack = previousBlack;
         return;
     }
-    std::string_view refusal;
-    if (!Playable(*session.game))
-        refusal = "the game is over in that position";
-    else if (!session.game->HasLegalCell(true))
-        refusal = kNoLegalMove;
-    if (!refusal.empty()) {
+    if (!Playable(*session.game)) {
         // The old position was built before, so building it again cannot fail.
         session.ownIsBlack = previousBlack;
         SetPosition(session, session.width, session.height, previous, out);
-        return Error(out, refusal);
+        return Error(out, "the game is over in that position");
     }
     Move(session, out);
 }

@@ -10,7 +10,8 @@
 // first, wins with exactly five only and never plays a forbidden point; white wins with five or
 // more). While a cell is empty and neither side has won, every request for a move gets a legal
 // move, also when no line can be won any more; the one exception is black under renju when
-// every empty cell is forbidden, which is answered with ERROR.
+// every empty cell is forbidden, which is answered with a MESSAGE line saying so and the most
+// valued of those cells, for the manager to judge.
 //
 // Bad input is answered with "ERROR <reason>" and leaves the position as it was; an unknown
 // command is answered with "UNKNOWN <command>", and an unknown block (SWAP2BOARD ... DONE) once
@@ -77,8 +78,9 @@ struct Session {
     int width = 0, height = 0;
     long long rule = 0;  // as INFO rule gave it; only 0, 1 and 4 are played
     // Who moved first in this game, once a stone is on the board: the brain's first move on the
-    // empty board (BEGIN, or an empty BOARD), the opponent's first TURN, the first stone of a
-    // BOARD block. Forgotten when the board is emptied.
+    // empty board (BEGIN, or an empty BOARD), the opponent's first TURN, after a BOARD block
+    // the side the counts of its stones give (the brain is to move). Forgotten when the board
+    // is emptied.
     std::optional<bool> ownIsBlack;
     std::unique_ptr<Game> game;
     // Makes each new game; replaceable so that tests can meet an engine that fails.

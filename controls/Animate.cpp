@@ -1,6 +1,7 @@
 #include "Animate.h"
 
 #include "Classes.h"
+#include "FormLoader.h"
 
 TAnimateImage::TAnimateImage(TComponent* AOwner)
     : TCustomControl(AOwner), glyph_(std::make_unique<TBitmap>()) {
@@ -165,3 +166,31 @@ void TAnimateImage::NextFrame(TObject*) {
     } detach{canvas};
     PaintFrame();
 }
+
+// What stored form data may set, in declaration order.
+namespace {
+using A = TAnimateImage;
+const pfm::TKindRegistration kAnimateImageKind(pfm::NewKind(
+    "TAnimateImage", "TCustomControl", [](TComponent* owner) { return new A(owner); },
+    pfm::TPlacement::Control, false,
+    {
+        pfm::BooleanProperty<A>("Active", std::nullopt, [](A& c, bool v) { c.SetActive(v); }),
+        pfm::BooleanProperty<A>("AutoSize", A::kDefaultAutoSize,
+                                [](A& c, bool v) { c.SetAutoSize(v); }),
+        // Read straight into the control's own picture, past the Glyph setter.
+        pfm::PictureProperty<A>("Glyph",
+                                [](A& c, const std::string& path) {
+                                    return c.Glyph()->LoadFromFile(QString::fromStdString(path));
+                                }),
+        pfm::IntegerProperty<A>("GlyphNum", std::nullopt,
+                                [](A& c, long long v) { c.SetGlyphNum(int(v)); }),
+        pfm::IntegerProperty<A>("Interval", A::kDefaultInterval,
+                                [](A& c, long long v) { c.SetInterval(std::uint16_t(v)); }),
+        pfm::IntegerProperty<A>("NumGlyphs", A::kDefaultNumGlyphs,
+                                [](A& c, long long v) { c.SetNumGlyphs(int(v)); }),
+        pfm::ColorProperty<A>("TransparentColor", A::kDefaultTransparentColor,
+                              [](A& c, TColor v) { c.SetTransparentColor(v); }),
+        pfm::EventProperty<A>("OnStart", &A::OnStart),
+        pfm::EventProperty<A>("OnStop", &A::OnStop),
+    }));
+}  // namespace

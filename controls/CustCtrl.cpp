@@ -6,6 +6,7 @@
 
 #include "Controls.h"
 #include "Errors.h"
+#include "FormLoader.h"
 
 namespace {
 
@@ -279,3 +280,43 @@ void BlitBitmapTransparent(HDC dc, const HBITMAP& bitmap, int X, int Y, COLORREF
     // The contexts and bitmaps release themselves on return. Only the copy back above has to
     // come first: it needs bitmapDC and saveDC, which outlive its scope.
 }
+
+// What stored form data may set, with the panel's defaults this control declares anew.
+namespace {
+using P = TSecretPanel;
+pfm::TKindInfo SecretPanelKind() {
+    pfm::TKindInfo kind = pfm::NewKind(
+        "TSecretPanel", "TCustomPanel", [](TComponent* owner) { return new P(owner); },
+        pfm::TPlacement::Control, true,
+        {
+            pfm::BooleanProperty<P>("Active", P::kDefaultActive,
+                                    [](P& c, bool v) { c.SetActive(v); }),
+            pfm::PictureProperty<P>("Glyph",
+                                    [](P& c, const std::string& path) {
+                                        TBitmap picture;
+                                        if (!picture.LoadFromFile(QString::fromStdString(path)))
+                                            return false;
+                                        c.SetGlyph(&picture);
+                                        return true;
+                                    }),
+            pfm::EnumProperty<P, TGlyphLayout>("GlyphLayout",
+                                               {{"glGlyphLeft", glGlyphLeft},
+                                                {"glGlyphRight", glGlyphRight},
+                                                {"glGlyphTop", glGlyphTop},
+                                                {"glGlyphBottom", glGlyphBottom}},
+                                               P::kDefaultGlyphLayout,
+                                               [](P& c, TGlyphLayout v) { c.SetGlyphLayout(v); }),
+            pfm::StringsProperty<P>(
+                "Lines",
+                [](P& c, const std::vector<std::string>& lines) { c.Lines()->Assign(lines); }),
+            pfm::EventProperty<P>("OnStartPlay", &P::OnStartPlay),
+            pfm::EventProperty<P>("OnStopPlay", &P::OnStopPlay),
+        });
+    kind.defaults = {{"BevelOuter", P::kDefaultBevelOuter},
+                     {"BevelInner", P::kDefaultBevelInner},
+                     {"BevelWidth", P::kDefaultBevelWidth},
+                     {"BorderWidth", P::kDefaultBorderWidth}};
+    return kind;
+}
+const pfm::TKindRegistration kSecretPanelKind(SecretPanelKind());
+}  // namespace

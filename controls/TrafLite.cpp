@@ -1,5 +1,7 @@
 #include "TrafLite.h"
 
+#include "FormLoader.h"
+
 const TColor LampColors[3][5] = {
     // alNone, alRed, alYellow, alGreen, alAll
     {TColor(RGB(64, 0, 0)), TColor(RGB(255, 0, 0)), TColor(RGB(64, 0, 0)), TColor(RGB(64, 0, 0)),
@@ -77,3 +79,23 @@ void TTrafficLight::DrawLamp(int x, int y, int r) {
     canvas->Arc(x - r, y - r + 1, x + r, y + r, x + r, y, x - r, y);
     canvas->Arc(x - r, y - r + 2, x + r, y + r, x + r, y, x - r, y);
 }
+
+// What stored form data may set. Neither property declares a default: both are always stored.
+namespace {
+const pfm::TKindRegistration kTrafficLightKind(pfm::NewKind(
+    "TTrafficLight", "TGraphicControl", [](TComponent* owner) { return new TTrafficLight(owner); },
+    pfm::TPlacement::Control, false,
+    {
+        pfm::EnumProperty<TTrafficLight, TActiveLight>(
+            "ActiveLight",
+            {{"alNone", alNone},
+             {"alRed", alRed},
+             {"alYellow", alYellow},
+             {"alGreen", alGreen},
+             {"alAll", alAll}},
+            std::nullopt, [](TTrafficLight& c, TActiveLight v) { c.SetActiveLight(v); }),
+        pfm::ColorProperty<TTrafficLight>("CaseColor", std::nullopt,
+                                          [](TTrafficLight& c, TColor v) { c.SetCaseColor(v); }),
+        pfm::EventProperty<TTrafficLight>("OnChange", &TTrafficLight::OnChange),
+    }));
+}  // namespace

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "CustCtrl.h"
 #include "Errors.h"
 #include "Files.h"
+#include "FormLoader.h"
 #include "Packager.h"
+#include "ResourcePaths.h"
 #include "ScreenReader.h"
 
 namespace {
@@ -133,6 +136,23 @@ std::string DownloadPage() {
     return page;
 }
 
+// The names the form data gives the dialog's components and handlers.
+using F = TAboutBox;
+const pfm::TFormClassRegistration kAboutBoxClass({
+    "TAboutBox",
+    {
+        pfm::Field("OKButton", &F::OKButton),
+        pfm::Field("Timer1", &F::Timer1),
+        pfm::Field("SecretPanel1", &F::SecretPanel1),
+        pfm::Field("Button1", &F::Button1),
+    },
+    {
+        pfm::Handler("FormShow", &F::FormShow),
+        pfm::Handler("SecretPanel1StopPlay", &F::SecretPanel1StopPlay),
+        pfm::Handler("Button1Click", &F::Button1Click),
+    },
+});
+
 }  // namespace
 
 std::function<void(const std::string& path)> TAboutBox::OpenPage = [](const std::string& path) {
@@ -143,58 +163,45 @@ std::function<void(const std::string& path)> TAboutBox::OpenPage = [](const std:
 };
 
 TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {
-    SetName("AboutBox");
-    SetDialogFace({.caption = "About",
-                   .clientWidth = 456,
-                   .clientHeight = 208,
-                   .fontName = "System",
-                   .fontHeight = 16,
-                   .fontStyle = 0,
-                   .fontColor = clWindowText});
-
-    OKButton = NewControl<TBitBtn>("OKButton", this, 325, 168, 96, 27);
-    OKButton->SetKind(bkOK);  // caption "OK", the default button, modal result OK
-    OKButton->SetMargin(2);
-    OKButton->Font()->SetName("MS Sans Serif");
-    OKButton->Font()->SetHeight(15);
-    OKButton->Font()->SetStyle(fsBold);
-    OKButton->Font()->SetColor(clBlack);
-    OKButton->SetTabOrder(0);
-
-    Timer1 = NewComponent<TTimer>("Timer1");
-    Timer1->SetInterval(1000);
-    Timer1->SetOnTimer([this](TObject* Sender) { SecretPanel1StopPlay(Sender); });
-
-    SecretPanel1 = NewControl<TSecretPanel>("SecretPanel1", this, 8, 8, 441, 147);
-    SecretPanel1->SetBevelOuter(bvRaised);
-    SecretPanel1->SetBevelInner(bvLowered);
-    SecretPanel1->SetBevelWidth(1);
-    SecretPanel1->SetBorderWidth(0);
-    SecretPanel1->SetColor(clBtnFace);
-    SecretPanel1->Font()->SetName("System");
-    SecretPanel1->Font()->SetHeight(13);
-    SecretPanel1->Font()->SetStyle(fsBold | fsItalic);
-    SecretPanel1->Font()->SetColor(clMaroon);
-    SecretPanel1->SetGlyphLayout(glGlyphLeft);
+    pfm::ReadForm(*this, ResourcePaths::AboutBox);
+    // The lines that name people and addresses are the packager's, kept in one file of theirs.
     SecretPanel1->Lines()->Assign(Credits());
-    SecretPanel1->SetTabOrder(1);
 
-    Button1 = NewControl<TButton>("Button1", this, 24, 168, 209, 27);
-    Button1->SetCaption("Download latest version...");
-    Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
-    Button1->SetTabOrder(2);
-
-    // The credits scroll past as pictures of text; screen readers get the lines themselves, as
-    // the text of a label, which they read with the dialog and in a review of it.
-    pfm::SetAccessibleRole(SecretPanel1, QAccessible::StaticText);
-    std::string credits;
+    // The credits scroll past as pictures of text; screen readers get the lines themselves, one
+    // cell each, stepped through with the arrow keys (read whole with the dialog, they made one
+    // utterance of a minute). Blank lines and the rules between sections are left out.
+    std::vector<std::string> credits;
     for (const std::string& line : SecretPanel1->Lines()->ToVector())
-        if (!line.empty()) credits += (credits.empty() ? "" : "\n") + line;
-    pfm::SetAccessibleName(SecretPanel1, credits);
-    pfm::SetAccessibleDescription(SecretPanel1, "Credits");
+        if (line.find_first_not_of(" _") != std::string::npos) credits.push_back(line);
+    CreditsArea = new TAccessibleArea(this);
+    CreditsArea->SetName("CreditsArea");
+    CreditsArea->SetParent(this);
+    CreditsArea->SetBounds(SecretPanel1->Left(), SecretPanel1->Top(), SecretPanel1->Width(),
+                           SecretPanel1->Height());
+    CreditsArea->SetGrid(int(credits.size()), 1);
+    for (std::size_t i = 0; i < credits.size(); ++i) CreditsArea->SetCellName(int(i), credits[i]);
+    CreditsArea->SetAccessibleName("Credits");
+    CreditsArea->SetAccessibleDescription("Up and Down read the lines");
+    CreditsArea->SetTabStop(true);
+    CreditsArea->SetTabOrder(3);
+    CreditsArea->OnKeyDown = [this](TObject*, int& key, TShiftState shift) {
+        if (shift) return;
+        const int last = CreditsArea->Rows() - 1, now = CreditsArea->CurrentCell();
+        int next = now;
+        if (key == VK_UP)
+            next = std::max(now - 1, 0);
+        else if (key == VK_DOWN)
+            next = std::min(now + 1, last);
+        else if (key == VK_HOME || key == VK_PRIOR)
+            next = 0;
+        else if (key == VK_END || key == VK_NEXT)
+            next = last;
+        else
+            return;
+        key = 0;
+        CreditsArea->SetCurrentCell(next);
+    };
 
-    SetActiveControl(OKButton);
-    OnShow = [this](TObject* Sender) { FormShow(Sender); };
     FinishCreate();
 }
 

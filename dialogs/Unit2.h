@@ -8,6 +8,7 @@
 #include "Forms.h"
 #include "StdCtrls.h"
 
+class TAccessibleArea;
 class TSecretPanel;
 
 class TAboutBox : public TForm {
@@ -17,6 +18,9 @@ class TAboutBox : public TForm {
     TTimer* Timer1;
     TSecretPanel* SecretPanel1;
     TButton* Button1;
+    // Over the credits, drawing nothing: their lines one by one for screen readers, a stop of
+    // Tab whose arrow keys go from line to line.
+    TAccessibleArea* CreditsArea;
     void FormShow(TObject* Sender);
     void SecretPanel1StopPlay(TObject* Sender);
     void Button1Click(TObject* Sender);

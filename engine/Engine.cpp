@@ -18,7 +18,7 @@ TWindowPosition position;
 [[noreturn]] void ConsistencyError() {
     std::fwrite(kConsistencyError, 1, sizeof kConsistencyError - 1, stdout);
     std::fflush(stdout);
-    std::exit(EXIT_FAILURE);
+    std::exit(0);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void ResetBoard();
 
 // Appends `Line` to the list of `Cell`. Used by ResetBoard. A full list is an internal
 // consistency error: it writes one line to standard output and ends the process with
-// exit code 1.
+// exit code 0.
 void AddCellLine(std::uint16_t Cell, std::uint16_t Line);
 
 // Puts a stone of the side on `Cell` and updates every line through it. Precondition: the

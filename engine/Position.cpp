@@ -5,11 +5,11 @@
 namespace Engine {
 
 std::int32_t DiscountReply(std::int32_t Score, std::int64_t Factor) {
-    return DiscountExactly(Score, Factor);
+    return detail::DiscountExactly(Score, Factor);
 }
 
 std::int32_t LargestAnswerDiscountedAtMost(std::int64_t Limit, std::int64_t Factor) {
-    return AnswerBound(Limit, Factor);
+    return detail::AnswerBound(Limit, Factor);
 }
 
 // The window's 16 x 16 position of five or more is made in Engine.cpp.

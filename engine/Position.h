@@ -131,8 +131,11 @@ class TPosition {
     TMove ComputerMove(int depth);
 
     // Recomputes line counters, kinds, kind totals and every cell's kinds and values from the
-    // board and compares them with what is kept.
-    bool CheckInvariants() const;
+    // board and compares them with what is kept. On the first that differs, false, with its name
+    // (such as "line counters") in *broken when `broken` is given.
+    bool CheckInvariants(const char** broken = nullptr) const;
+    // Without NDEBUG: ends the process with the broken invariant's name on standard error.
+    void AssertInvariants() const;
 
   private:
     // The sides whose longer rows win nothing and whose lines past a stone of their own add
@@ -184,6 +187,14 @@ class TPosition {
     bool StoneEndsGame(int cell, int side);
     bool NoStoneEndsGame(int side) const;
     std::int32_t LeafAnswerAfter(int cell, int side);
+    // One level of the look-ahead for `side` (an index of TSide) with the window (low, high].
+    // With F the score the literal level gives (the value of the first candidate in slot order
+    // whose trial ends the game, else the best of -25000 and every trial's score), it returns an
+    // r with
+    //   r = F if low < F <= high,   r <= low if F <= low,   r > high if F > high,
+    // so that the caller learns F exactly inside the window and otherwise only on which side of
+    // it F lies. The cell is defined only at the top (kTop, an open window), where it is the
+    // literal one too. The proof, in numbered claims, is beside the definition in Search.h.
     template <bool kTop>
     TMove Level(int depth, int side, std::int32_t low, std::int32_t high);
 

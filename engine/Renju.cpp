@@ -1,5 +1,6 @@
 #include "Renju.h"
 
+#include <atomic>
 #include <bit>
 #include <cassert>
 
@@ -56,7 +57,7 @@ void TRenjuBoard::KeepVerdicts() {
     if (!verdicts_) verdicts_ = std::make_shared<std::array<Verdict, kVerdicts>>();
 }
 
-void TRenjuBoard::Keep(std::uint64_t key, TForbidden kind) {
+void TRenjuBoard::Keep(std::uint64_t key, TJudgement kind) {
     if (verdicts_) (*verdicts_)[key % kVerdicts] = {key, kind};
 }
 
@@ -70,28 +71,29 @@ void TRenjuBoard::Clear() {
 }
 
 void TRenjuBoard::FlipStop(int at) {
-    const int x = at % kStride, y = at / kStride;
+    const int x = at % kStride, y = at / kStride, diagonal = x - y + kStride, anti = x + y;
     stopRows_[static_cast<std::size_t>(y)] ^= 1u << x;
     stopColumns_[static_cast<std::size_t>(x)] ^= 1u << y;
-    stopDiagonals_[static_cast<std::size_t>(x - y + kStride)] ^= 1u << x;
-    stopAntidiagonals_[static_cast<std::size_t>(x + y)] ^= 1u << x;
+    stopDiagonals_[static_cast<std::size_t>(diagonal)] ^= 1u << x;
+    stopAntidiagonals_[static_cast<std::size_t>(anti)] ^= 1u << x;
 }
 
 void TRenjuBoard::FlipBlack(int at) {
-    const int x = at % kStride, y = at / kStride;
+    const int x = at % kStride, y = at / kStride, diagonal = x - y + kStride, anti = x + y;
     rows_[static_cast<std::size_t>(y)] ^= 1u << x;
     columns_[static_cast<std::size_t>(x)] ^= 1u << y;
-    diagonals_[static_cast<std::size_t>(x - y + kStride)] ^= 1u << x;
-    antidiagonals_[static_cast<std::size_t>(x + y)] ^= 1u << x;
+    diagonals_[static_cast<std::size_t>(diagonal)] ^= 1u << x;
+    antidiagonals_[static_cast<std::size_t>(anti)] ^= 1u << x;
 }
 
-TRenjuBoard::TRenjuBoard(int width, int height) : width_(width), height_(height) {
-    assert(width >= kMinSide && width <= kMaxSide && height >= kMinSide && height <= kMaxSide);
+TRenjuBoard::TRenjuBoard(TSize size) : width_(size.width), height_(size.height) {
+    assert(width_ >= kMinSide && width_ <= kMaxSide && height_ >= kMinSide && height_ <= kMaxSide);
     grid_.fill(kWall);
     Clear();
 }
 
-TRenjuBoard::TRenjuBoard(const TBoardView& view) : TRenjuBoard(view.width, view.height) {
+TRenjuBoard::TRenjuBoard(const TBoardView& view)
+    : TRenjuBoard(TSize{.width = view.width, .height = view.height}) {
     for (int cell = 0; cell < view.width * view.height; ++cell) {
         const std::uint8_t code = view.cells[cell];
         Set(cell, code == 0 ? kEmpty : code == view.black ? kBlack : kWhite);
@@ -170,29 +172,28 @@ int TRenjuBoard::ThreeCompletions(TLine line, int (&offsets)[6]) {
 // a three needs two more black stones within three cells, a four three within four, two fours
 // in one line four within four, an overline five within five. White stones and the edge end
 // the count, since no row passes them.
-void TRenjuBoard::LineMasks(int at, std::uint32_t (&stones)[4], std::uint32_t (&stops)[4]) const {
-    const int x = at % kStride, y = at / kStride;
+TRenjuBoard::TLineMasks TRenjuBoard::LineMasks(int at) const {
+    const int x = at % kStride, y = at / kStride, diagonal = x - y + kStride, anti = x + y;
     const std::size_t lines[4] = {static_cast<std::size_t>(y), static_cast<std::size_t>(x),
-                                  static_cast<std::size_t>(x - y + kStride),
-                                  static_cast<std::size_t>(x + y)};
-    const std::array<std::uint32_t, 2 * kStride>* black[4] = {&rows_, &columns_, &diagonals_,
-                                                              &antidiagonals_};
-    const std::array<std::uint32_t, 2 * kStride>* stop[4] = {&stopRows_, &stopColumns_,
-                                                             &stopDiagonals_, &stopAntidiagonals_};
+                                  static_cast<std::size_t>(diagonal),
+                                  static_cast<std::size_t>(anti)};
+    const TBitLines* black[4] = {&rows_, &columns_, &diagonals_, &antidiagonals_};
+    const TBitLines* stop[4] = {&stopRows_, &stopColumns_, &stopDiagonals_, &stopAntidiagonals_};
     const int along[4] = {x, y, x, x};
+    TLineMasks masks;
     for (int d = 0; d < 4; ++d) {
-        stones[d] = ((*black[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu & ~0x20u;
-        stops[d] = ((*stop[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu;
+        masks.stones[d] = ((*black[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu & ~0x20u;
+        masks.stops[d] = ((*stop[d])[lines[d]] >> (along[d] - 5)) & 0x7FFu;
     }
+    return masks;
 }
 
-unsigned TRenjuBoard::BusyDirections(const std::uint32_t (&stoneMasks)[4],
-                                     const std::uint32_t (&stopMasks)[4]) {
+unsigned TRenjuBoard::BusyDirections(const TLineMasks& masks) {
     // The black stones up to the first white stone or wall on each side.
     int busy = 0;
     unsigned mask = 0;
     for (int d = 0; d < 4; ++d) {
-        const std::uint32_t stones = stoneMasks[d], stops = stopMasks[d];
+        const std::uint32_t stones = masks.stones[d], stops = masks.stops[d];
         // Cells open on each side: up to the nearest stop, at most five.
         const int right = std::countr_zero((stops >> 6) | 0x20u);
         const std::uint32_t left = stops & 0x1Fu;
@@ -232,6 +233,14 @@ inline std::uint32_t Ten(std::uint32_t eleven) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> tablesMade{false};
+}  // namespace
+
+bool TRenjuBoard::Prepared() {
+    return tablesMade.load(std::memory_order_acquire);
+}
+
 const std::array<std::uint16_t, TRenjuBoard::kLinePatterns>& TRenjuBoard::LineVerdicts() {
     static const std::array<std::uint16_t, kLinePatterns> verdicts = [] {
         std::array<std::uint16_t, kLinePatterns> v{};
@@ -262,21 +271,24 @@ const std::array<std::uint16_t, TRenjuBoard::kLinePatterns>& TRenjuBoard::LineVe
             }
             v[static_cast<std::size_t>(index)] = verdict;
         }
+        tablesMade.store(true, std::memory_order_release);
         return v;
     }();
     return verdicts;
 }
 
-TForbidden TRenjuBoard::ForbiddenAt(int at) {
+TRenjuBoard::TJudgement TRenjuBoard::JudgeAt(int at) {
     const std::uint64_t key = (hash_ ^ CellKey(at)) | 1;  // never 0, the mark of no verdict
     if (verdicts_) {
         const Verdict& kept = (*verdicts_)[key % kVerdicts];
         if (kept.key == key) return kept.kind;
     }
-    std::uint32_t stones[4], stops[4];
-    LineMasks(at, stones, stops);
-    // Only directions with two more black stones near the cell can hold its threes and fours.
-    if (BusyDirections(stones, stops) == 0) return TForbidden::fbNone;
+    const TLineMasks masks = LineMasks(at);
+    const std::uint32_t(&stones)[4] = masks.stones;
+    const std::uint32_t(&stops)[4] = masks.stops;
+    // Only directions with two more black stones near the cell can hold its threes and fours
+    // (and a five needs four of them in one direction).
+    if (BusyDirections(masks) == 0) return TJudgement::kLegal;
     const std::array<std::uint16_t, kLinePatterns>& table = LineVerdicts();
     std::uint16_t line[4];
     bool overline = false;
@@ -284,17 +296,17 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
     for (int d = 0; d < 4; ++d) {
         line[d] = table[kTernary[Ten(stones[d])] + 2u * kTernary[Ten(stops[d])]];
         if ((line[d] & 3u) == kFive) {
-            Keep(key, TForbidden::fbNone);
-            return TForbidden::fbNone;  // the five wins, whatever else the stone makes
+            Keep(key, TJudgement::kFive);
+            return TJudgement::kFive;  // the five wins, whatever else the stone makes
         }
         overline = overline || (line[d] & 3u) == kOverline;
-        fours += (line[d] >> 2) & 3u;
+        fours += static_cast<int>((line[d] >> 2) & 3u);
     }
-    TForbidden result = TForbidden::fbNone;
+    TJudgement result = TJudgement::kLegal;
     if (overline) {
-        result = TForbidden::fbOverline;
+        result = TJudgement::kOverline;
     } else if (fours >= 2) {
-        result = TForbidden::fbDoubleFour;
+        result = TJudgement::kDoubleFour;
     } else {
         // A direction with a four holds no three; the recursive test only where two directions
         // hold the shape of a three at all.
@@ -316,7 +328,9 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
                     if ((completions[d] >> bit & 1u) == 0) continue;
                     // The bits of the last direction run against its step (x falls as y rises).
                     const int offset = (bit < 3 ? -(bit + 1) : bit - 2) * (d == 3 ? -1 : 1);
-                    real = ForbiddenAt(at + offset * kSteps<kStride>[d]) == TForbidden::fbNone;
+                    // A stone that makes a five there (in any direction) makes no straight
+                    // four of the three, and neither does a forbidden one.
+                    real = JudgeAt(at + offset * kSteps<kStride>[d]) == TJudgement::kLegal;
                 }
                 threes += real;
                 // A direction without a real three leaves one fewer to find.
@@ -325,7 +339,7 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
             grid_[at] = kEmpty;
             hash_ ^= StoneKey(at, kBlack);
             FlipBlack(at);
-            if (threes >= 2) result = TForbidden::fbDoubleThree;
+            if (threes >= 2) result = TJudgement::kDoubleThree;
         }
     }
     Keep(key, result);
@@ -334,7 +348,16 @@ TForbidden TRenjuBoard::ForbiddenAt(int at) {
 
 TForbidden TRenjuBoard::Forbidden(int cell) {
     assert(cell >= 0 && cell < width_ * height_ && At(cell) == kEmpty);
-    return ForbiddenAt(Index(cell));
+    switch (JudgeAt(Index(cell))) {
+        case TJudgement::kOverline:
+            return TForbidden::fbOverline;
+        case TJudgement::kDoubleFour:
+            return TForbidden::fbDoubleFour;
+        case TJudgement::kDoubleThree:
+            return TForbidden::fbDoubleThree;
+        default:
+            return TForbidden::fbNone;
+    }
 }
 
 bool TRenjuBoard::MakesFive(int cell) {

@@ -7,8 +7,9 @@
 //   overline an unbroken row of six or more;
 //   four     four stones of a row that one more stone turns into a five;
 //   straight four  an unbroken row of four that becomes a five in two different ways;
-//   three    three stones of a row that one more stone turns into a straight four without
-//            making a five, where that stone is not itself forbidden (so the test recurses).
+//   three    three stones of a row that one more stone turns into a straight four, where
+//            that stone makes no five in any direction and is not itself forbidden (so the
+//            test recurses).
 // A black move is forbidden when it makes an overline, two or more fours (also two in one
 // line) or two or more threes, and no five. White has no forbidden moves.
 //
@@ -30,6 +31,12 @@ enum class TForbidden : std::uint8_t {
     fbDoubleThree,  // two threes or more
 };
 
+// A board's sides, named so that they cannot change places unseen.
+struct TSize {
+    int width;
+    int height;
+};
+
 // A position as the caller holds it: width * height cell codes, row by row, row 0 first; 0 an
 // empty cell, `black` a black stone, any other code a white one.
 struct TBoardView {
@@ -46,7 +53,7 @@ class TRenjuBoard {
     enum TStone : std::uint8_t { kEmpty = 0, kBlack = 1, kWhite = 2 };
 
     // An empty board. Precondition: both sides within kMinSide-kMaxSide.
-    TRenjuBoard(int width, int height);
+    explicit TRenjuBoard(TSize size);
     explicit TRenjuBoard(const TBoardView& view);
 
     int Width() const { return width_; }
@@ -63,6 +70,8 @@ class TRenjuBoard {
     // Makes the tables that every test reads, which takes a few milliseconds once per process;
     // the first test does it otherwise.
     static void Prepare() { LineVerdicts(); }
+    // Whether the tables are made.
+    static bool Prepared();
 
     // Keeps the verdicts of full tests, by position and cell, so that a position met again (in
     // a search, where the same cells are asked about over and over) costs a look-up. Copies
@@ -93,15 +102,22 @@ class TRenjuBoard {
     TLine LineThrough(int at, int step) const;
     static int Fours(TLine line);
     static int ThreeCompletions(TLine line, int (&offsets)[6]);
-    TForbidden ForbiddenAt(int at);
+    // What a black stone on the empty `at` makes, a five told apart from the other legal
+    // moves: the stone that turns a three into a straight four may make neither a five nor a
+    // forbidden shape.
+    enum class TJudgement : std::uint8_t { kLegal, kFive, kOverline, kDoubleFour, kDoubleThree };
+    TJudgement JudgeAt(int at);
     // The black stones and the stops (white stones, walls) on the eleven cells of each
     // direction's line centred on the empty `at`, as bits 0-10.
-    void LineMasks(int at, std::uint32_t (&stones)[4], std::uint32_t (&stops)[4]) const;
+    struct TLineMasks {
+        std::uint32_t stones[4];
+        std::uint32_t stops[4];
+    };
+    TLineMasks LineMasks(int at) const;
     // Bit d set for each direction with two or more black stones within four cells of the
     // centre before a stop (bit 4 for one that may hold an overline or two fours), or 0 when no
     // forbidden shape can pass through it.
-    static unsigned BusyDirections(const std::uint32_t (&stones)[4],
-                                   const std::uint32_t (&stops)[4]);
+    static unsigned BusyDirections(const TLineMasks& masks);
     // What a black stone makes in one direction, for every pattern of the other ten cells of
     // its line, made at the first call.
     static constexpr int kLinePatterns = 59049;  // 3^10
@@ -109,26 +125,26 @@ class TRenjuBoard {
 
     static std::uint64_t StoneKey(int at, std::uint8_t stone);
     static std::uint64_t CellKey(int at);
-    void Keep(std::uint64_t key, TForbidden kind);
+    void Keep(std::uint64_t key, TJudgement kind);
     // Adds or takes away a black stone, or a white stone or wall, in the bit rows.
     void FlipBlack(int at);
     void FlipStop(int at);
 
     struct Verdict {
         std::uint64_t key;  // position and cell; 0 for none
-        TForbidden kind;
+        TJudgement kind;
     };
     static constexpr int kVerdicts = 1 << 13;
 
     int width_, height_;
-    std::array<std::uint8_t, kStride * kStride> grid_;
+    std::array<std::uint8_t, std::size_t{kStride} * kStride> grid_;
     std::uint64_t hash_ = 0;  // of the stones on the board
     // Black stones as bits along each row, column and diagonal of the grid, by the column (by
     // the row for columns); diagonals are numbered x - y + kStride, antidiagonals x + y.
-    std::array<std::uint32_t, 2 * kStride> rows_{}, columns_{}, diagonals_{}, antidiagonals_{};
+    using TBitLines = std::array<std::uint32_t, std::size_t{2} * kStride>;
+    TBitLines rows_{}, columns_{}, diagonals_{}, antidiagonals_{};
     // The same for white stones and walls, which end every row.
-    std::array<std::uint32_t, 2 * kStride> stopRows_{}, stopColumns_{}, stopDiagonals_{},
-        stopAntidiagonals_{};
+    TBitLines stopRows_{}, stopColumns_{}, stopDiagonals_{}, stopAntidiagonals_{};
     std::shared_ptr<std::array<Verdict, kVerdicts>> verdicts_;
 };
 

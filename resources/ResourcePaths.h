@@ -14,4 +14,11 @@ inline constexpr char AnimMouse[] = ":/anim_mouse.png";  // 126 × 63, 2 frames,
 inline constexpr char AnimLoss[] = ":/anim_loss.png";    // 596 × 99, 6 frames, white
 inline constexpr char AnimWin[] = ":/anim_win.png";      // 500 × 100, 5 frames, white
 
+// The windows' stored form data, each file beside its unit.
+inline constexpr char Form1[] = ":/forms/Nrg1.form";
+inline constexpr char Form3[] = ":/forms/Unit3.form";
+inline constexpr char AboutBox[] = ":/forms/Unit2.form";
+inline constexpr char Form4[] = ":/forms/Unit4.form";
+inline constexpr char Form5[] = ":/forms/Unit5.form";
+
 }  // namespace ResourcePaths

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the package twice from the committed sources, in two folders of different names and
-# depths and at different times, and checks that the two .deb files are the same bytes.
+# depths, at different times and under different umasks, and checks that the two .deb files are
+# the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
@@ -16,10 +17,11 @@ build() {
     -DPENTIX_BUILD_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
   cmake --build "$src/build" -j "$jobs" --target pentix pbrain-pentix pentix_decoration \
     pentix_dist_docs >/dev/null
-  (cd "$src/build" && umask 022 && cpack -G DEB -B "$src/out" >/dev/null)
+  # Packed under a umask of its own: modes cpack leaves to it must not reach the package.
+  (cd "$src/build" && umask "$3" && cpack -G DEB -B "$src/out" >/dev/null)
 }
-build "$work/a" "$(date +%s)"
-build "$work/second/checkout/b" "$(( $(date +%s) - 86400 ))"
+build "$work/a" "$(date +%s)" 077
+build "$work/second/checkout/b" "$(( $(date +%s) - 86400 ))" 000
 a=$(ls "$work"/a/out/pentix_*.deb)
 b=$(ls "$work"/second/checkout/b/out/pentix_*.deb)
 if cmp "$a" "$b"; then

@@ -374,7 +374,7 @@ struct TSearch::TState {
         empties = w * h;
         if (r == TRule::Renju) {
             if (!renju || renju->Width() != w || renju->Height() != h) {
-                renju.emplace(w, h);
+                renju.emplace(Renju::TSize{w, h});
                 renju->KeepVerdicts();
             } else {
                 renju->Clear();

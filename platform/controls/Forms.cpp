@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "ControlPrivate.h"
 #include "Errors.h"
@@ -31,6 +32,9 @@ class FormWindow : public QDialog {
   public:
     explicit FormWindow(TForm* form) : form_(form) {}
     void Detach() { form_ = nullptr; }
+    // Run once, at the first move after AwaitFrame that shows the window manager's frame (it
+    // comes after the window is mapped): a centred window is centred again with its frame.
+    void AwaitFrame(std::function<void()> known) { frameKnown_ = std::move(known); }
 
   protected:
     void closeEvent(QCloseEvent* e) override {
@@ -69,16 +73,23 @@ class FormWindow : public QDialog {
         if (!form_) return;
         ControlAccess::D(form_).left = x();
         ControlAccess::D(form_).top = y();
+        if (frameKnown_ && frameGeometry().size() != size()) {
+            auto known = std::move(frameKnown_);
+            frameKnown_ = nullptr;
+            RunGuarded(known);
+        }
     }
 
   private:
     TForm* form_;
+    std::function<void()> frameKnown_;
 };
 
 // What a classic menu bar does and Qt's does not. A press anywhere else in its window ends its
 // keyboard mode (after a tap of Alt, or Escape out of a menu, the bar keeps the keyboard with
-// its first item lit), and the keyboard goes back to the control that had it. While a modal
-// window blocks its window, its menus do not open, not even for an accessibility client.
+// its first item lit) and does nothing else, as a press that closes an open menu does; the
+// keyboard goes back to the control that had it. While a modal window blocks its window, its
+// menus do not open, not even for an accessibility client.
 class MenuBarGuard : public QObject {
   public:
     explicit MenuBarGuard(QMenuBar* bar) : QObject(bar), bar_(bar) {
@@ -97,19 +108,46 @@ class MenuBarGuard : public QObject {
                     QTimer::singleShot(0, action->menu(), &QMenu::close);
             return false;
         }
-        if (e->type() != QEvent::MouseButtonPress || !bar_->hasFocus()) return false;
+        const bool press =
+            e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+        if (e->type() == QEvent::MouseButtonRelease && swallowRelease_) {
+            swallowRelease_ = false;
+            return true;
+        }
+        if (!press || !bar_->hasFocus()) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || w == bar_ || w->window() != bar_->window() || bar_->isAncestorOf(w)) return false;
         if (last_)
             last_->setFocus(Qt::OtherFocusReason);
         else
             bar_->clearFocus();
-        return false;
+        swallowRelease_ = true;  // nor does its release click a button
+        return true;
     }
 
   private:
     QMenuBar* bar_;
     QPointer<QWidget> last_;
+    bool swallowRelease_ = false;
+};
+
+// Without a window manager nobody gives the keyboard back when a modal window closes, and keys
+// would go nowhere: the window that had it takes it back itself (under a window manager this
+// asks for what the manager does anyway). Its focused control gets its focus-in again.
+class KeyboardReturn {
+  public:
+    explicit KeyboardReturn(QWidget* fallback)
+        : window_(QApplication::activeWindow() ? QApplication::activeWindow() : fallback) {}
+    ~KeyboardReturn() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (window_ && window_->isVisible() && (!modal || modal == window_))
+            window_->activateWindow();
+    }
+    KeyboardReturn(const KeyboardReturn&) = delete;
+    KeyboardReturn& operator=(const KeyboardReturn&) = delete;
+
+  private:
+    QPointer<QWidget> window_;
 };
 
 // Depth-first search of the form's controls.
@@ -323,20 +361,6 @@ void TForm::FinishCreate() {
     });
 }
 
-void TForm::SetDialogFace(const TDialogFace& face) {
-    SetBorderStyle(bsDialog);
-    SetBorderIcons(biSystemMenu);
-    SetCaption(face.caption);
-    SetClientSize(face.clientWidth, face.clientHeight);
-    SetColor(clBtnFace);
-    Font()->SetName(face.fontName);
-    Font()->SetHeight(face.fontHeight);
-    Font()->SetStyle(face.fontStyle);
-    Font()->SetColor(face.fontColor);
-    SetPosition(poScreenCenter);
-    SetScaled(false);
-}
-
 TFormBorderStyle TForm::BorderStyle() const {
     return f_->borderStyle;
 }
@@ -461,8 +485,13 @@ void TForm::SetVisible(bool visible) {
         pfm::detail::ApplyTabOrder(this);
         f_->ApplyPosition(this);
         f_->window->show();
-        // The frame is known once the window exists; centre again with it.
-        if (f_->position != poDesigned && f_->position != poDefault) f_->ApplyPosition(this);
+        // The frame is known once the window exists, or under a window manager once it has
+        // framed the window; centre again with it.
+        if (f_->position != poDesigned && f_->position != poDefault) {
+            f_->ApplyPosition(this);
+            if (f_->window->frameGeometry().size() == f_->window->size())
+                f_->window->AwaitFrame([this] { f_->ApplyPosition(this); });
+        }
         f_->FocusFirst(this);
         if (!pfm::detail::IsOffscreenPlatform()) f_->window->raise();
         f_->window->activateWindow();
@@ -516,6 +545,7 @@ TModalResult TForm::ShowModal() {
     f_->releaseAfterModal = false;
     f_->window->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
+    const KeyboardReturn keyboard(f_->ownerForm ? f_->ownerForm->Window() : nullptr);
     struct Restore {
         TForm* form;
         ~Restore() {
@@ -687,6 +717,10 @@ void TApplication::ProcessMessages() {
     QCoreApplication::processEvents();
 }
 
+void TApplication::ProcessMessagesExceptInput() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 int TApplication::MessageBox(const std::string& text, const std::string& caption, int flags) {
     if (const auto& hook = pfm::detail::MessageBoxHook())
         return hook(pfm::testing::MessageBoxCall{text, caption, flags});
@@ -730,6 +764,7 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
     if (!parent && mainForm_) parent = mainForm_->Window();
+    const KeyboardReturn keyboard(parent);
     return ShowMessageBox(parent, caption, text, icon, buttons, escape);
 }
 

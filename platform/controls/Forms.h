@@ -33,25 +33,15 @@ enum TPosition {
     poOwnerFormCenter,
 };
 
-// The face of a fixed dialog as its stored layout gives it (TForm::SetDialogFace).
-struct TDialogFace {
-    std::string caption;
-    int clientWidth = 0, clientHeight = 0;
-    std::string fontName = "Arial";
-    int fontHeight = 13;  // character height in pixels
-    TFontStyles fontStyle = 0;
-    TColor fontColor = clWindowText;
-};
-
 // A top-level window (a QDialog, so that every form can be modal): an optional menu bar above
 // a client surface of exactly ClientWidth × ClientHeight. bsSingle and bsDialog windows have a
 // fixed size; BorderIcons choose the title-bar buttons. A form owned by another form is a
 // transient window of it. Left/Top are the window's screen position, Width/Height the size of
 // the window without the frame (client area plus menu bar).
 //
-// Construction: the TForm constructor starts loading; the derived constructor builds the
-// layout in code and ends with FinishCreate(), which ends loading (Loaded hooks) and fires
-// OnCreate inside the error boundary.
+// Construction: the TForm constructor starts loading; the derived constructor reads its stored
+// form data (pfm::ReadForm, FormLoader.h) and ends with FinishCreate(), which ends loading
+// (Loaded hooks) and fires OnCreate inside the error boundary.
 //
 // Closing: Close(), the close box and Alt+F4 run OnCloseQuery and OnClose (Action starts as
 // caHide); an exception there abandons the close and goes to the caller (from the close box:
@@ -116,26 +106,6 @@ class TForm : public TCustomForm {
     bool HandleDialogKey(int qtKey);
 
   protected:
-    // The stored layout, as a derived constructor builds it. A component owned by the form,
-    // named; a control also placed in `parent` at (left, top) with the given size, in that order.
-    template <class T>
-    T* NewComponent(const char* name) {
-        T* component = new T(this);
-        component->SetName(name);
-        return component;
-    }
-    template <class T>
-    T* NewControl(const char* name, TWinControl* parent, int left, int top, int width, int height) {
-        T* control = NewComponent<T>(name);
-        control->SetParent(parent);
-        control->SetBounds(left, top, width, height);
-        return control;
-    }
-    // What every dialog shares: a fixed dialog frame with a close box only, the face colour,
-    // centred on the screen when shown, laid out in pixels; and the face's own caption, client
-    // size and font.
-    void SetDialogFace(const TDialogFace& face);
-
     void Paint() override;                       // fires OnPaint
     virtual void DoShow();                       // fires OnShow
     virtual void DoHide();                       // fires OnHide
@@ -178,6 +148,9 @@ class TApplication : public TComponent {
     void Terminate();  // ends Run's loop
     bool Terminated() const { return terminated_; }
     void ProcessMessages();  // handles the pending events, then returns
+    // Handles the pending events except the user's input (clicks and keys wait), then returns:
+    // the windows are painted while the program waits for something else.
+    void ProcessMessagesExceptInput();
 
     // A modal message box; returns the id of the button chosen (IDOK …). The text shows as
     // given. With a test handler installed, the handler answers; under the offscreen platform

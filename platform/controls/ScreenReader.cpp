@@ -159,6 +159,15 @@ void Announce(TWinControl* form, const std::string& text, int place) {
     });
 }
 
+bool Withdraw(TWinControl* form, const std::string& text) {
+    NoticeWidget* notice = NoticeOf(form, false);
+    if (!notice) return false;
+    const QString part = QString::fromStdString(text);
+    const auto before = notice->pending.size();
+    std::erase_if(notice->pending, [&](const auto& p) { return p.second == part; });
+    return notice->pending.size() != before;
+}
+
 std::string LastAnnouncement(TWinControl* form) {
     NoticeWidget* notice = NoticeOf(form, false);
     return notice ? notice->text.toStdString() : std::string();

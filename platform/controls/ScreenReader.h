@@ -14,6 +14,9 @@ namespace pfm {
 // of the event loop goes out as one notification, each part its own sentence, by `place` and
 // then in the order announced; a part said twice is said once.
 void Announce(TWinControl* form, const std::string& text, int place = 0);
+// Takes back a part announced for `form` in this turn of the event loop, before it is said;
+// false when no such part is waiting.
+bool Withdraw(TWinControl* form, const std::string& text);
 // What the last notification of `form` said (empty before the first).
 std::string LastAnnouncement(TWinControl* form);
 

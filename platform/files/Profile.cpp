@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -173,53 +176,67 @@ void ApplyEdit(std::string& text, std::string_view section, std::string_view key
 // memory. Writes keep to the same limit, so the program never makes a file it would not read.
 constexpr off_t kMaxProfileBytes = 16 << 20;
 
-// Reads a whole regular file of at most kMaxProfileBytes (EFBIG beyond). Opens without blocking, so
-// a FIFO planted at the path cannot hang the reader; anything but a regular file is refused
-// (EINVAL, EISDIR for a folder). On success `mode` holds the file's permission bits.
-bool ReadRegularFile(const std::string& path, std::string& bytes, mode_t& mode) {
+// A descriptor closed when it goes out of scope.
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { Reset(); }
+    int Get() const { return fd_; }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+// Reads the whole open file fd, a regular file of at most kMaxProfileBytes (EFBIG beyond);
+// anything but a regular file is refused (EINVAL, EISDIR for a folder). On success `st` holds
+// what fstat said of it.
+bool ReadOpenFile(int fd, std::string& bytes, struct stat& st) {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    int err = errno;
-    if (ok && !S_ISREG(st.st_mode)) {
-        ok = false;
-        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    }
-    if (ok && st.st_size > kMaxProfileBytes) {
-        ok = false;
-        err = EFBIG;
-    }
-    if (ok) {
-        mode = st.st_mode & 07777;
-        bytes.reserve(std::size_t(st.st_size));
-        std::array<char, 65536> buffer;
-        for (;;) {
-            ssize_t n = ::read(fd, buffer.data(), buffer.size());
-            if (n > 0) {
-                bytes.append(buffer.data(), std::size_t(n));
-                if (bytes.size() > std::size_t(kMaxProfileBytes)) {  // grew while we read
-                    ok = false;
-                    err = EFBIG;
-                    break;
-                }
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                ok = false;
-                err = errno;
-                break;
-            }
+    if (::fstat(fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (st.st_size > kMaxProfileBytes) return Fail(EFBIG);
+    bytes.reserve(std::size_t(st.st_size));
+    std::array<char, 65536> buffer;
+    for (;;) {
+        ssize_t n = ::pread(fd, buffer.data(), buffer.size(), off_t(bytes.size()));
+        if (n > 0) {
+            bytes.append(buffer.data(), std::size_t(n));
+            if (bytes.size() > std::size_t(kMaxProfileBytes)) return Fail(EFBIG);  // it grew
+        } else if (n == 0) {
+            return true;
+        } else if (errno != EINTR) {
+            return false;
         }
     }
-    ::close(fd);
-    errno = err;
-    return ok;
+}
+
+// Reads a whole regular file by its path. Opens without blocking, so a FIFO planted at the path
+// cannot hang the reader.
+bool ReadRegularFile(const std::string& path, std::string& bytes) {
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    return fd.Get() >= 0 ? ReadOpenFile(fd.Get(), bytes, st) : (bytes.clear(), false);
 }
 
 ProfileFaultHook& FaultHook() {
     static ProfileFaultHook hook;
+    return hook;
+}
+
+ProfileWaitHook& WaitHook() {
+    static ProfileWaitHook hook;
     return hook;
 }
 
@@ -239,13 +256,6 @@ std::string RandomSuffix() {
     return suffix;
 }
 
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);  // best effort: the rename has happened, a failure here loses nothing
-    ::close(fd);
-}
-
 // A path split into its folder (with its trailing '/', or empty) and the name in it.
 struct SplitPath {
     std::string folder, name;
@@ -263,12 +273,16 @@ std::string TempPrefix(std::string name) {
     return "." + name + ".";
 }
 
+// The writers' lock file beside name; its suffix is too short to pass for a temporary file's.
+std::string LockName(const std::string& name) {
+    return TempPrefix(name) + "lock";
+}
+
 // Writers hold an exclusive lock on their temporary file until it is renamed, so one without a
 // lock was left by a writer that died; those are removed. Only regular files of ours with the
 // exact name pattern are touched.
-void RemoveStaleTempFiles(const std::string& folder, const std::string& prefix) {
-    const std::string dirPath = folder.empty() ? "." : folder;
-    DIR* dir = ::opendir(dirPath.c_str());
+void RemoveStaleTempFiles(int folder, const std::string& prefix) {
+    DIR* dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
@@ -276,79 +290,105 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& prefix) 
             name.substr(0, prefix.size()) != prefix ||
             name.substr(prefix.size()).find_first_not_of(kSuffixDigits) != std::string_view::npos)
             continue;
-        int fd = ::openat(::dirfd(dir), entry->d_name,
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
+        const Fd fd(::openat(::dirfd(dir), entry->d_name,
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fd.Get() < 0) continue;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        ::close(fd);
     }
     ::closedir(dir);
 }
 
-// Writers of one folder take turns: each holds an exclusive lock on the folder from its read of
-// the file to its rename, so two programs saving different keys never undo each other, and no
-// clean-up ever meets another writer's temporary file. The wait is bounded, so a stuck writer
-// elsewhere cannot hang a close. A folder that cannot be opened for reading or whose file system
-// has no locks is written unlocked rather than not at all.
-class FolderLock {
+// Writers of one file take turns: each holds an exclusive lock on a lock file beside it from its
+// read of the file to its rename, so two programs saving different keys never undo each other,
+// and no clean-up ever meets another writer's temporary file. The lock file is our own, mode
+// 0600, so no other user can open it, let alone hold its lock; the last holder removes it. The
+// wait is bounded and calls the wait hook, so a stuck writer of ours cannot hang a close or
+// leave the windows unpainted. Where no lock file of ours can be had (a folder that refuses new
+// files, another user's file at that name) or the file system has no locks, the file is written
+// unlocked rather than not at all.
+class WriterLock {
   public:
-    FolderLock() = default;
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);
+    WriterLock() = default;
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    ~WriterLock() { Release(); }
+
+    // False (EWOULDBLOCK) only when another writer held the lock all the time allowed.
+    bool Acquire(int folder, const std::string& name) {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kProfileLockWaitMs);
+        const std::string lockName = LockName(name);
+        for (;;) {
+            Fd fd(::openat(folder, lockName.c_str(),
+                           O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                           0600));
+            if (fd.Get() < 0) return true;
+            struct stat st {};
+            if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+                return true;
+            if (st.st_mode & 077) ::fchmod(fd.Get(), 0600);
+            for (int slice = 1;; ++slice) {
+                if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) break;
+                if (errno == EINTR) continue;
+                if (errno != EWOULDBLOCK) return true;  // no locks here
+                if (Clock::now() >= deadline) return Fail(EWOULDBLOCK);
+                if (const ProfileWaitHook& hook = WaitHook(); hook && slice % 10 == 0) hook();
+                ::usleep(1000);
+            }
+            // The holder before us may have removed the file: then the lock is on a file that
+            // others no longer find, and the one at the name now is the one to lock.
+            struct stat now {};
+            if (::fstatat(folder, lockName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+                folder_ = folder;
+                name_ = lockName;
+                fd_ = fd.Release();
+                return true;
+            }
+        }
     }
 
-    bool Acquire(const std::string& folder) {
-        fd_ = ::open(folder.empty() ? "." : folder.c_str(),
-                     O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0) return errno == EACCES;
-        constexpr int kWaitMs = 10000;
-        for (int waited = 0;; ++waited) {
-            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) return true;  // no locks here
-            if (waited == kWaitMs) return false;
-            ::usleep(1000);
-        }
+    void Release() {
+        if (fd_ < 0) return;
+        ::unlinkat(folder_, name_.c_str(), 0);  // still locked: nobody else can be using it
+        ::close(fd_);
+        fd_ = -1;
     }
 
   private:
-    int fd_ = -1;
+    int folder_ = -1, fd_ = -1;
+    std::string name_;
 };
 
-// A temporary file being written: the descriptor written through, and a second one that holds
-// the lock marking it as in use until the rename is done.
+// A temporary file being written: the descriptor written through, and a duplicate of it that
+// holds the lock marking it as in use until the rename is done.
 struct TempFile {
-    std::string path;
-    int fd = -1, lock = -1;
-    ~TempFile() {
-        if (fd >= 0) ::close(fd);
-        if (lock >= 0) ::close(lock);
-    }
+    std::string name;
+    Fd fd, lock;
 };
 
-// Creates a fresh temporary file beside path (folder + prefix + random digits), locked.
-bool CreateTempFile(const SplitPath& where, TempFile& temp) {
+// Creates a fresh temporary file for name in folder (prefix + random digits), locked, with the
+// mode the umask gives a new file.
+bool CreateTempFile(int folder, const std::string& name, TempFile& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp.path = where.folder + TempPrefix(where.name) + RandomSuffix();
+        temp.name = TempPrefix(name) + RandomSuffix();
         if (int err = InjectedFault(ProfileWriteStep::Create)) {
             errno = err;
         } else {
-            temp.fd = ::open(temp.path.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            temp.fd.Reset(::openat(folder, temp.name.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         }
-        if (temp.fd >= 0) break;
+        if (temp.fd.Get() >= 0) break;
         if (errno != EEXIST) return false;
     }
-    if (temp.fd < 0) return false;
-    temp.lock = ::open(temp.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (temp.lock < 0 || ::flock(temp.lock, LOCK_EX | LOCK_NB) != 0) {
+    if (temp.fd.Get() < 0) return false;
+    temp.lock.Reset(::fcntl(temp.fd.Get(), F_DUPFD_CLOEXEC, 0));
+    if (temp.lock.Get() < 0 || ::flock(temp.lock.Get(), LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
-        ::unlink(temp.path.c_str());
+        ::unlinkat(folder, temp.name.c_str(), 0);
         return Fail(err);
     }
     return true;
@@ -368,40 +408,42 @@ bool WriteAll(int fd, std::string_view bytes, off_t offset) {
     return true;
 }
 
-// Replaces the file at path with bytes: writes them to a new file in the same folder, syncs it
-// and renames it over path. On failure the new file is removed and path is untouched; on
-// success the temporary files that earlier, interrupted writes left are removed. `refused` tells
-// whether it failed because the folder refused the temporary file.
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
-                           std::optional<mode_t> mode, bool& refused) {
-    const SplitPath where(path);
+// Replaces the file name in folder with bytes: writes them to a new file in the same folder,
+// syncs it and renames it over name. The new file has the mode the umask gives, narrowed to
+// `narrowTo` when that is given (the old file's, when it was ours): another user's file never
+// lends its mode. On failure the new file is removed and name is untouched; on success the
+// temporary files that earlier, interrupted writes left are removed. `refused` tells whether it
+// failed because the folder refused the temporary file.
+bool ReplaceFileAtomically(int folder, const std::string& name, std::string_view bytes,
+                           std::optional<mode_t> narrowTo, bool& refused) {
     TempFile temp;
-    if (!CreateTempFile(where, temp)) {
+    if (!CreateTempFile(folder, name, temp)) {
         refused = errno == EACCES || errno == EPERM;
         return false;
     }
 
     auto abandon = [&](int err) {
-        ::unlink(temp.path.c_str());
+        ::unlinkat(folder, temp.name.c_str(), 0);
         return Fail(err);
     };
-    if (!WriteAll(temp.fd, bytes, 0)) return abandon(errno);
-    if (mode) ::fchmod(temp.fd, *mode);  // keep the old file's permissions; ours if this fails
+    if (!WriteAll(temp.fd.Get(), bytes, 0)) return abandon(errno);
+    struct stat st {};
+    if (narrowTo && ::fstat(temp.fd.Get(), &st) == 0 && (st.st_mode & 0777 & ~*narrowTo))
+        ::fchmod(temp.fd.Get(), st.st_mode & 0777 & *narrowTo);
     if (int err = InjectedFault(ProfileWriteStep::Sync)) return abandon(err);
-    if (::fsync(temp.fd) != 0) return abandon(errno);
+    if (::fsync(temp.fd.Get()) != 0) return abandon(errno);
     if (int err = InjectedFault(ProfileWriteStep::Close)) return abandon(err);
-    int closed = ::close(temp.fd);
-    temp.fd = -1;
-    if (closed != 0) return abandon(errno);
+    if (::close(temp.fd.Release()) != 0) return abandon(errno);
     int renameError = InjectedFault(ProfileWriteStep::Rename);
-    if (!renameError && ::rename(temp.path.c_str(), path.c_str()) != 0) renameError = errno;
+    if (!renameError && ::renameat(folder, temp.name.c_str(), folder, name.c_str()) != 0)
+        renameError = errno;
     if (renameError) {
         // A file mounted over the path (a bind mount) cannot be replaced, only written.
         refused = renameError == EBUSY;
         return abandon(renameError);
     }
-    SyncFolder(where.folder.empty() ? "." : where.folder);
-    RemoveStaleTempFiles(where.folder, TempPrefix(where.name));
+    ::fsync(folder);  // best effort: the rename has happened, a failure here loses nothing
+    RemoveStaleTempFiles(folder, TempPrefix(name));
     return true;
 }
 
@@ -429,44 +471,170 @@ bool RewriteInPlace(int fd, std::string_view old, std::string_view bytes) {
     return ::close(fd) == 0;
 }
 
-// Whether the link at path (lstat gave st) can only have been made by us or the folder's owner,
-// as the kernel's protected-symlinks rule has it for sticky folders: in a folder that group or
-// others may write to, a link planted there would make us write wherever it points.
-bool IsTrustedLink(const std::string& path, const struct stat& link) {
-    const std::string folder = SplitPath(path).folder;
-    struct stat st {};
-    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
-    return (st.st_mode & S_ISVTX) && (link.st_uid == ::geteuid() || link.st_uid == st.st_uid);
+// Whether gid is our own group and nobody else's: no other user has it as primary group and it
+// lists no member but us. Group write on such a folder lets in no one but us.
+bool IsOurPrivateGroup(gid_t gid) {
+    std::string ourName;
+    bool ours = gid == ::getegid();
+    if (const passwd* me = ::getpwuid(::geteuid())) {
+        ourName = me->pw_name ? me->pw_name : "";
+        ours = ours || me->pw_gid == gid;
+    }
+    if (!ours) return false;
+    bool shared = false;
+    ::setpwent();
+    while (const passwd* user = ::getpwent())
+        if (user->pw_uid != ::geteuid() && user->pw_gid == gid) {
+            shared = true;
+            break;
+        }
+    ::endpwent();
+    if (shared) return false;
+    if (const group* g = ::getgrgid(gid); g && g->gr_mem)
+        for (char** member = g->gr_mem; *member; ++member)
+            if (ourName.empty() || ourName != *member) return false;
+    return true;
 }
 
-// Follows the symbolic links at path to the name the chain ends at (which need not exist), as
-// the kernel would, giving up after 40 links with ELOOP.
-bool ResolveLinks(std::string path, std::string& target) {
-    for (int links = 0;; ++links) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) {
-            if (errno != ENOENT) return false;
-            break;  // a missing file, or the name a dangling link gives: it will be created
+// Whether group members other than us could add or rename entries in the folder st describes.
+bool GroupMayWrite(const struct stat& st) {
+    return (st.st_mode & S_IWGRP) && !IsOurPrivateGroup(st.st_gid);
+}
+
+// Whether nobody but us and root can rename or replace the folder's entries that are ours: it is
+// ours or root's, and no one else may write to it, or it is sticky (others then rename only
+// their own entries).
+bool IsSafeFolder(const struct stat& st) {
+    if (!S_ISDIR(st.st_mode) || (st.st_uid != ::geteuid() && st.st_uid != 0)) return false;
+    return (st.st_mode & S_ISVTX) || (!(st.st_mode & S_IWOTH) && !GroupMayWrite(st));
+}
+
+// Whether the link (lstat gave `link`) in the folder (`folder`) can only have been made by us or
+// root or the folder's owner: the folder is safe, and where others may add entries to it (it is
+// sticky) the link is ours or the folder owner's, as the kernel's protected-symlinks rule has it.
+bool IsTrustedLinkIn(const struct stat& folder, const struct stat& link) {
+    if (!IsSafeFolder(folder)) return false;
+    const bool othersMayAdd = (folder.st_mode & S_IWOTH) || GroupMayWrite(folder);
+    return !othersMayAdd || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The text of the link `name` in folder.
+bool ReadLinkAt(int folder, const char* name, std::string& text) {
+    text.assign(256, '\0');
+    for (;;) {
+        ssize_t n = ::readlinkat(folder, name, text.data(), text.size());
+        if (n < 0) return false;
+        if (std::size_t(n) < text.size()) {
+            text.resize(std::size_t(n));
+            return true;
         }
-        if (!S_ISLNK(st.st_mode)) break;
-        if (links == 40) return Fail(ELOOP);
-        if (!IsTrustedLink(path, st)) return Fail(EACCES);
-        std::string link(std::size_t(st.st_size) + 1, '\0');
-        for (;;) {
-            ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-            if (n < 0) return false;
-            if (std::size_t(n) < link.size()) {
-                link.resize(std::size_t(n));
-                break;
-            }
-            link.resize(link.size() * 2);  // the link changed under us and grew
-        }
-        if (link.empty()) return Fail(ENOENT);
-        path = link.front() == '/' ? link : SplitPath(path).folder + link;
+        text.resize(text.size() * 2);
     }
-    target = std::move(path);
+}
+
+constexpr int kMaxLinks = 40;  // as the kernel follows at most
+
+// Whether nobody but us and root can change where a lookup of the folder leads: every folder it
+// passes through, from the root down to the folder itself, is safe (IsSafeFolder), and every link
+// on the way is trusted in its folder. Links are followed as the kernel follows them; `links`
+// counts them, ELOOP past kMaxLinks. EACCES for a folder or link that others could change.
+bool NobodyElseCanRedirect(const std::string& folder, int& links) {
+    std::string start = folder.empty() ? "." : folder;
+    if (start.front() != '/') {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (!cwd) return false;
+        start = std::string(cwd) + "/" + start;
+        std::free(cwd);
+    }
+    std::vector<std::string> todo;  // the names still to look up, the next one last
+    auto push = [&todo](std::string_view path) {
+        std::vector<std::string> names;
+        for (std::size_t pos = 0; pos <= path.size();) {
+            std::size_t slash = std::min(path.find('/', pos), path.size());
+            if (slash > pos) names.emplace_back(path.substr(pos, slash - pos));
+            pos = slash + 1;
+        }
+        todo.insert(todo.end(), names.rbegin(), names.rend());
+    };
+    push(start);
+    std::string here = "/";
+    struct stat st {};
+    if (::lstat("/", &st) != 0) return false;
+    if (!IsSafeFolder(st)) return Fail(EACCES);
+    while (!todo.empty()) {
+        const std::string name = std::move(todo.back());
+        todo.pop_back();
+        if (name == ".") continue;
+        if (name == "..") {
+            here.erase(here.rfind('/') == 0 ? 1 : here.rfind('/'));
+            if (::lstat(here.c_str(), &st) != 0) return false;
+            continue;
+        }
+        const std::string next = (here == "/" ? "" : here) + "/" + name;
+        struct stat entry {};
+        if (::lstat(next.c_str(), &entry) != 0) return false;
+        if (S_ISLNK(entry.st_mode)) {
+            if (++links > kMaxLinks) return Fail(ELOOP);
+            if (!IsTrustedLinkIn(st, entry)) return Fail(EACCES);
+            std::string to;
+            if (!ReadLinkAt(AT_FDCWD, next.c_str(), to)) return false;
+            if (to.empty()) return Fail(ENOENT);
+            push(to);
+            if (to.front() == '/') {
+                here = "/";
+                if (::lstat("/", &st) != 0) return false;
+            }
+            continue;
+        }
+        if (!S_ISDIR(entry.st_mode)) return Fail(ENOTDIR);
+        if (!IsSafeFolder(entry)) return Fail(EACCES);
+        here = next;
+        st = entry;
+    }
     return true;
+}
+
+// Where a write goes: the folder, opened once and used for every step after, and the name in it.
+struct WriteTarget {
+    std::string folder, name;  // folder with its trailing '/', or empty
+    Fd dir;
+};
+
+// Opens the folder of the file at path and finds the name the write goes to. A symbolic link at
+// path (or a chain of them) is followed, so the user's link stays a link, but only where nobody
+// else could have planted or redirected it: the link's folder and every folder on the way to it
+// and to its target must be safe from others (NobodyElseCanRedirect), and the link trusted in its
+// folder; else EACCES. `links` counts the links followed, ELOOP past kMaxLinks. The name found
+// need not exist (a missing file, or the name a dangling link gives).
+bool OpenWriteTarget(std::string path, WriteTarget& target, int& links) {
+    for (;;) {
+        SplitPath where(path);
+        if (where.name.empty()) return Fail(EISDIR);
+        target.folder = std::move(where.folder);
+        target.name = std::move(where.name);
+        const std::string folderPath = target.folder.empty() ? "." : target.folder;
+        target.dir.Reset(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (target.dir.Get() < 0) return false;
+        struct stat link {};
+        if (::fstatat(target.dir.Get(), target.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(link.st_mode)) return true;
+        if (++links > kMaxLinks) return Fail(ELOOP);
+        // The folder opened must be the one checked, and the link trusted in it.
+        struct stat opened {
+        }, checked{};
+        if (!NobodyElseCanRedirect(target.folder, links)) return false;
+        if (::fstat(target.dir.Get(), &opened) != 0 || ::stat(folderPath.c_str(), &checked) != 0)
+            return false;
+        if (opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino ||
+            !IsTrustedLinkIn(opened, link))
+            return Fail(EACCES);
+        std::string to;
+        if (!ReadLinkAt(target.dir.Get(), target.name.c_str(), to)) return false;
+        if (to.empty()) return Fail(ENOENT);
+        path = to.front() == '/' ? to : target.folder + to;
+        if (!NobodyElseCanRedirect(SplitPath(path).folder, links)) return false;
+    }
 }
 
 // Creates folder and its missing parents with mode 0700.
@@ -544,9 +712,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     const std::size_t keep = size == 0 ? 0 : size - 1;
     std::string path = ProfilePath(fileName);
     std::string text;
-    mode_t mode = 0;
     if (path.empty() || fileName.find('\0') != std::string_view::npos ||
-        !ReadRegularFile(path, text, mode))
+        !ReadRegularFile(path, text))
         text.clear();
 
     const std::optional<Line> found = FindKey(text, TrimSpaces(section), TrimSpaces(key)).key;
@@ -582,35 +749,50 @@ bool WritePrivateProfileStrings(std::span<const ProfileEdit> edits, std::string_
     if (path.empty()) return Fail(ENOENT);
     if (fileName.find('/') == std::string_view::npos && !MakeFolders(SettingsFolder()))
         return false;
-    // A user's link (into a dotfiles folder, say) is written through, so it stays a link.
-    if (!ResolveLinks(path, path)) return false;
+    // A user's link (into a dotfiles folder, say) is written through, so it stays a link. What
+    // is decided is decided on what was opened: the folder once, the file in it without
+    // following a link, so nothing swapped in between is followed.
+    WriteTarget target;
+    int links = 0;
+    if (!OpenWriteTarget(path, target, links)) return false;
+    for (;;) {
+        WriterLock lock;
+        if (!lock.Acquire(target.dir.Get(), target.name)) return false;
+        // Opened for writing too: a file we may not write (made read-only by its owner) stays as
+        // it is, although the folder would let us replace it; the descriptor also serves a
+        // rewrite in place.
+        Fd fd(::openat(target.dir.Get(), target.name.c_str(),
+                       O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fd.Get() < 0 && errno == ELOOP) {
+            // A link appeared since the name was found: decide on it afresh.
+            lock.Release();
+            if (++links > kMaxLinks) return Fail(ELOOP);
+            if (!OpenWriteTarget(target.folder + target.name, target, links)) return false;
+            continue;
+        }
+        if (fd.Get() < 0 && errno != ENOENT) return false;
+        std::string old;
+        struct stat oldStat {};
+        // A file we cannot read would lose its lines.
+        if (fd.Get() >= 0 && !ReadOpenFile(fd.Get(), old, oldStat)) return false;
 
-    FolderLock lock;
-    if (!lock.Acquire(SplitPath(path).folder)) return false;
-    std::string old;
-    mode_t oldMode = 0;
-    const bool exists = ReadRegularFile(path, old, oldMode);
-    if (!exists && errno != ENOENT) return false;  // a file we cannot read would lose its lines
+        std::string text = old;
+        for (const ProfileEdit& edit : edits)
+            ApplyEdit(text, TrimSpaces(edit.section), TrimSpaces(edit.key), edit.value);
+        if (text.size() > std::size_t(kMaxProfileBytes)) return Fail(EFBIG);
 
-    std::string text = old;
-    for (const ProfileEdit& edit : edits)
-        ApplyEdit(text, TrimSpaces(edit.section), TrimSpaces(edit.key), edit.value);
-    if (text.size() > std::size_t(kMaxProfileBytes)) return Fail(EFBIG);
-
-    bool refused = false;
-    if (!exists) return ReplaceFileAtomically(path, text, std::nullopt, refused);
-    // A file we may not write (made read-only by its owner) stays as it is, although the folder
-    // would let us replace it. The descriptor also serves a rewrite in place.
-    int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    if (ReplaceFileAtomically(path, text, oldMode, refused)) {
-        ::close(fd);
+        bool refused = false;
+        const int dir = target.dir.Get();
+        if (fd.Get() < 0)
+            return ReplaceFileAtomically(dir, target.name, text, std::nullopt, refused);
+        std::optional<mode_t> narrowTo;
+        if (oldStat.st_uid == ::geteuid()) narrowTo = oldStat.st_mode & 0777;
+        if (ReplaceFileAtomically(dir, target.name, text, narrowTo, refused)) return true;
+        if (!refused) return false;
+        if (!RewriteInPlace(fd.Release(), old, text)) return false;
+        RemoveStaleTempFiles(dir, TempPrefix(target.name));
         return true;
     }
-    if (refused) return RewriteInPlace(fd, old, text);
-    const int err = errno;
-    ::close(fd);
-    return Fail(err);
 }
 
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
@@ -651,6 +833,10 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
 
 void SetProfileFaultHook(ProfileFaultHook hook) {
     FaultHook() = std::move(hook);
+}
+
+void SetProfileWaitHook(ProfileWaitHook hook) {
+    WaitHook() = std::move(hook);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,

@@ -24,15 +24,20 @@
 // the file, a missing file is created. Every other byte of the file is kept. New lines end as
 // the file's first line does (LF in a new file). A symbolic link at the path (or a chain of
 // them) is written through: the file it ends at gets the new contents and the links stay. A link
-// that someone else could have planted is not followed: one in a folder that group or others may
-// write to, unless the folder is sticky and the link is ours or the folder owner's. The
-// file is replaced atomically: a complete new file is written and synced beside it and renamed
-// over it, so a failed or interrupted write leaves the old one intact; temporary files that an
-// interrupted write left behind are removed by the next one that succeeds. Writers in one folder
-// take turns, each holding a lock on the folder from its read of the file to its rename, so
-// concurrent writers of different keys keep each other's keys. Only when the folder refuses new
-// files, or the file cannot be renamed over (EBUSY: a file mounted there), while the file itself
-// may be written is the file rewritten in place.
+// is followed only where nobody else could have planted or redirected it: every folder on the way
+// to the link and to its target (the link's own folder and the target's included) is ours or
+// root's and closed to others' writes, or sticky, where the link must be ours or the folder
+// owner's; group write counts as closed when the group is our own private group (nobody else's
+// primary group, no other member). Every decision is made on what was opened: the folder is
+// opened once and the file in it without following links. The file is replaced atomically: a
+// complete new file, with the mode the umask gives a new file (narrowed to the old file's when
+// that was ours), is written and synced beside it and renamed over it, so a failed or
+// interrupted write leaves the old one intact; temporary files that an interrupted write left
+// behind are removed by the next one that succeeds. Writers of one file take turns, each holding
+// the lock of a lock file beside it (ours, mode 0600, which no other user can open) from its
+// read of the file to its rename, so concurrent writers of different keys keep each other's keys.
+// Only when the folder refuses new files, or the file cannot be renamed over (EBUSY: a file
+// mounted there), while the file itself may be written is the file rewritten in place.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,6 +51,9 @@ namespace pfm {
 
 // The buffer size the settings are read with: values keep at most 1023 characters.
 inline constexpr std::size_t kProfileBufferSize = 1024;
+
+// How long a write waits for another writer of the same file before it gives up.
+inline constexpr int kProfileLockWaitMs = 3000;
 
 // The settings file's name for a program file: the name without its directory, with the
 // extension (from the last '.' after the last '/') replaced by ".ini", or ".ini" appended.
@@ -77,8 +85,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // file, before or after the edit, is over 16 MiB (what a read would refuse); ELOOP for a loop
 // of links; EACCES or EPERM when the file exists and we may not write it (a read-only file is
 // never replaced behind its owner's back), when the folder refuses a new file, or for a link
-// that is not followed (above); EWOULDBLOCK when another writer held the folder's lock for ten
-// seconds; or the error of the failed file operation.
+// that is not followed (above); EWOULDBLOCK when another writer held the file's lock for
+// kProfileLockWaitMs; or the error of the failed file operation.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, std::string_view fileName);
 
@@ -107,6 +115,11 @@ enum class ProfileWriteStep { Create, Write, Sync, Close, Rename };
 // value instead of being performed. An empty hook (the default) injects nothing.
 using ProfileFaultHook = std::function<int(ProfileWriteStep)>;
 void SetProfileFaultHook(ProfileFaultHook hook);
+
+// Called every 10 ms or so while a write waits for another writer's lock, so that a program can
+// keep its windows painted meanwhile. An empty hook (the default) does nothing.
+using ProfileWaitHook = std::function<void()>;
+void SetProfileWaitHook(ProfileWaitHook hook);
 
 // A settings file, named as the profile routines name it (a bare name lives in the settings
 // folder). Reads give the default on anything missing or malformed; writes throw

@@ -8,6 +8,7 @@
 
 #include "Accessible.h"
 #include "BoardAccess.h"
+#include "BoardSpeech.h"
 #include "Engine.h"
 #include "Menus.h"
 #include "ScreenReader.h"
@@ -170,7 +171,7 @@ TEST_F(BoardKeys, EveryMoveAndEveryRefusalIsAnnounced) {
     Key(Qt::Key_Return);  // H8
     ASSERT_EQ(F().MoveCount, 2);
     const std::string reply = CellName(F().Moves[2]);
-    EXPECT_EQ(said(), "You H8. Computer " + reply + ". Your move.");
+    EXPECT_EQ(said(), "Computer " + reply + ", after your H8. Your move.");
     EXPECT_EQ(F().BoardArea->CurrentCell(), F().Moves[2]);
     Key(Qt::Key_Return);
     EXPECT_EQ(said(), reply + " is taken.");
@@ -183,7 +184,7 @@ TEST_F(BoardKeys, EveryMoveAndEveryRefusalIsAnnounced) {
         Key(Qt::Key_Space);
         ASSERT_EQ(F().MoveCount, 4);
         const std::string second = CellName(F().Moves[4]);
-        EXPECT_EQ(said(), "You " + mine + ". Computer " + second + ". Your move.");
+        EXPECT_EQ(said(), "Computer " + second + ", after your " + mine + ". Your move.");
         F().Undo1Click(nullptr);
         EXPECT_EQ(said(), "Taken back: you " + mine + ", computer " + second + ".");
     }
@@ -194,6 +195,8 @@ TEST_F(BoardKeys, EveryMoveAndEveryRefusalIsAnnounced) {
     F().TL1->SetActiveLight(alYellow);
     F().New1Click(nullptr);
     EXPECT_EQ(said(), "New game. Your move.");
+    F().Undo1Click(nullptr);  // from the menu, still enabled after the new game
+    EXPECT_EQ(said(), "Nothing to take back.");
 }
 
 TEST_F(BoardKeys, TheMarkComesWithTheFirstKeyAndGoesWithoutATrace) {
@@ -264,7 +267,101 @@ TEST_F(BoardKeys, TheLightAndTheEndOfAGameAreNamed) {
     EXPECT_FALSE(GameActive);
     EXPECT_EQ(F().LightArea->AccessibleName(), "Game over");
     EXPECT_EQ(F().Access->TurnReport(), "Game over: you have five in a row. Last move: you E1");
+    // Away from the board (the dialog had the focus), the five is read with the cursor's cell
+    // when the board has the focus again, until the cursor leaves it.
+    EXPECT_EQ(F().BoardArea->CellName(4), "E1, your stone. Five from A1 to E1");
+    QApplication::setActiveWindow(F().Window());
+    F().BoardArea->SetFocus();
+    Key(Qt::Key_Right);
     EXPECT_EQ(F().BoardArea->CellName(4), "E1, your stone");
+}
+
+// Each reading key answers with one announcement that draws nothing; G moves the cursor to a
+// cell typed by name, whatever else its letters do on the board.
+TEST_F(BoardKeys, TheReadingKeysAnswerInOneAnnouncementEach) {
+    auto said = [this] {
+        QCoreApplication::processEvents();
+        return pfm::LastAnnouncement(&F());
+    };
+    pfm::testing::ScopedModalHandler modal([](TForm& f) { f.SetModalResult(mrOk); });
+    CreateFocused();
+    EXPECT_EQ(F().BoardArea->CellName(119), "H8, empty. H for help")
+        << "the first focus of the session ends with the hint";
+    Key(Qt::Key_L);
+    EXPECT_EQ(said(), "No moves yet.");
+    Key(Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(said(), "Nothing to take back.");
+    Key(Qt::Key_Return);  // H8
+    ASSERT_EQ(F().MoveCount, 2);
+    said();
+    const std::uint8_t reply = F().Moves[2];
+    EXPECT_EQ(F().BoardArea->CellName(119), "H8, your stone");
+    const QImage before = Shot();
+
+    const struct {
+        int key;
+        std::string expected;
+    } reads[] = {
+        {Qt::Key_R, LineReading(Engine::Board, blRow, reply)},
+        {Qt::Key_C, LineReading(Engine::Board, blColumn, reply)},
+        {Qt::Key_D, LineReading(Engine::Board, blDiagonalDown, reply)},
+        {Qt::Key_U, LineReading(Engine::Board, blDiagonalUp, reply)},
+        {Qt::Key_W, ThreatReport(Engine::Board)},
+        {Qt::Key_L, "Move 1: you H8, computer " + CellName(reply)},
+        {Qt::Key_H, BoardHelp()},
+    };
+    for (const auto& r : reads) {
+        Key(r.key);
+        EXPECT_EQ(said(), r.expected + ".") << r.key;
+        EXPECT_EQ(Shot(), before) << r.key;
+    }
+    EXPECT_EQ(Cursor(), reply);
+
+    // G, then "r3" and Enter: R3 is no cell; "b12" is one.
+    Key(Qt::Key_G);
+    EXPECT_EQ(said(), "Go to.");
+    Keys({Qt::Key_R, Qt::Key_3, Qt::Key_Return});
+    EXPECT_EQ(said(), "There is no cell R3.");
+    EXPECT_EQ(Cursor(), reply);
+    Keys(
+        {Qt::Key_G, Qt::Key_B, Qt::Key_1, Qt::Key_3, Qt::Key_Backspace, Qt::Key_2, Qt::Key_Return});
+    said();
+    EXPECT_EQ(Cursor(), 11 * 16 + 1);
+    EXPECT_EQ(F().BoardArea->CurrentCell(), Cursor());
+    EXPECT_EQ(F().MoveCount, 2) << "Enter after a cell's name never plays";
+    EXPECT_TRUE(F().Access->Marked());
+    Keys({Qt::Key_G, Qt::Key_T, Qt::Key_Escape});
+    EXPECT_EQ(said(), "Go to. Go to cancelled.");
+    EXPECT_EQ(Cursor(), 11 * 16 + 1);
+    // A key on the cell screen readers are already on: they would say nothing of its focus.
+    Keys({Qt::Key_G, Qt::Key_B, Qt::Key_1, Qt::Key_2, Qt::Key_Return});
+    EXPECT_EQ(said(), "Go to. B12, empty.");
+    Keys({Qt::Key_Home, Qt::Key_Left});
+    EXPECT_EQ(said(), "A12, empty.");
+    // Only the mark moved.
+    F().BitBtn2->SetFocus();
+    const QImage unmarked = Shot();
+    F().BoardArea->SetFocus();
+    ExpectMarkOnly(unmarked, Shot(), 11 * 16);
+
+    // After the end of a game nothing can be taken back, and the last line has one stone.
+    F().New1Click(nullptr);
+    said();
+    for (auto [person, computer] : {std::pair{16, 100}, {17, 120}, {18, 140}, {19, 160}}) {
+        Engine::PlaceStone(std::uint8_t(person), false);
+        Engine::PlaceStone(std::uint8_t(computer), true);
+        F().Moves[++F().MoveCount] = std::uint8_t(person);
+        F().Moves[++F().MoveCount] = std::uint8_t(computer);
+    }
+    F().PlayCell(20);
+    ASSERT_FALSE(GameActive);
+    said();
+    QApplication::setActiveWindow(F().Window());
+    F().BoardArea->SetFocus();
+    Key(Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(said(), "Nothing to take back.");
+    Key(Qt::Key_L);
+    EXPECT_EQ(said(), "Move 5: you E2. Move 4: you D2, computer A11. Move 3: you C2, computer M9.");
 }
 
 }  // namespace

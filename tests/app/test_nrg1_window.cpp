@@ -1,6 +1,11 @@
 // The main window's frame and the board view: layout, menu, closing, and the board's pixels.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDialog>
 #include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,43 +31,6 @@ constexpr COLORREF kTeal = RGB(0, 128, 128);
 constexpr COLORREF kCyan = RGB(0, 255, 255);
 
 using MainWindow = MainWindowTest;
-
-struct Place {
-    std::string name;
-    TRect bounds;
-};
-
-// The layout as main_window_layout.txt states it: the client area first, then the controls.
-std::vector<Place> Layout() {
-    std::ifstream in(PENTIX_MAIN_WINDOW_LAYOUT);
-    std::vector<Place> places;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        Place p;
-        int left = 0, top = 0, width = 0, height = 0;
-        fields >> p.name >> left >> top >> width >> height;
-        p.bounds = Bounds(left, top, width, height);
-        places.push_back(p);
-    }
-    return places;
-}
-
-TEST_F(MainWindow, ComponentsInTheirPlaces) {
-    Create();
-    std::vector<Place> places = Layout();
-    ASSERT_GT(places.size(), 1u) << PENTIX_MAIN_WINDOW_LAYOUT;
-    ASSERT_EQ(places.front().name, "ClientArea");
-    EXPECT_EQ(F().ClientWidth(), places.front().bounds.Width());
-    EXPECT_EQ(F().ClientHeight(), places.front().bounds.Height());
-    places.erase(places.begin());
-    for (const Place& p : places) {
-        auto* control = dynamic_cast<TControl*>(F().FindComponent(p.name));
-        ASSERT_NE(control, nullptr) << p.name;
-        EXPECT_EQ(control->BoundsRect(), p.bounds) << p.name;
-        EXPECT_EQ(control->Parent(), &F()) << p.name;
-    }
-}
 
 TEST_F(MainWindow, WindowFrameFontAndIcon) {
     Create();
@@ -186,18 +154,69 @@ TEST_F(MainWindow, AboutBoxComesAndGoes) {
     EXPECT_EQ(F().ComponentCount(), components);
 }
 
-TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpen) {
+// A close that cannot save keeps the window open; every later close tries again. One that
+// fails again ends the game, saying in the error box that the options are not saved; one that
+// succeeds saves as any close does.
+TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpenAndTheNextCloseTriesAgain) {
+    std::vector<std::string> boxes;
+    pfm::testing::ScopedMessageBoxHandler answer([&](const pfm::testing::MessageBoxCall& c) {
+        boxes.push_back(c.text);
+        return IDOK;
+    });
+    const std::string name = std::filesystem::path(SettingsPath()).filename().string();
+    for (const bool writableAtLast : {false, true}) {
+        SCOPED_TRACE(writableAtLast);
+        boxes.clear();
+        std::filesystem::remove_all(SettingsPath());
+        Create();
+        F().OpponentSkill = 4;
+        // A folder where the file should be: no write can succeed, not even as root.
+        std::filesystem::create_directory(SettingsPath());
+        EXPECT_THROW(F().Exit1->Click(), pfm::EPlatformError);
+        EXPECT_TRUE(F().Showing());
+        if (writableAtLast) std::filesystem::remove(SettingsPath());
+        EXPECT_NO_THROW(F().BitBtn1->Click());
+        EXPECT_FALSE(F().Showing());
+        if (writableAtLast) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(pfm::TIniFile(SettingsPath()).ReadInteger("General", "OpponentSkill", 0), 4);
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{"Unable to write to " + name +
+                                                      ". The game ends without saving the "
+                                                      "options."});
+            EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+        }
+    }
+}
+
+// While a close waits for another writer of the settings file, events go on (the window is
+// painted); a close asked for meanwhile is ignored, and the file is written once.
+TEST_F(MainWindow, ACloseAskedForWhileTheSaveWaitsIsIgnored) {
     Create();
-    // A folder that cannot be created: its parent is a file.
-    const std::string blocker = config_.path().toStdString() + "/file";
-    std::ofstream(blocker) << "x";
-    const testfiles::ScopedEnv blocked("XDG_CONFIG_HOME", blocker + "/config");
-    EXPECT_THROW(F().Exit1->Click(), pfm::EPlatformError);
-    EXPECT_TRUE(F().Showing());
-    // The user has been told; closing again ends without another try, whatever the setup.
-    EXPECT_NO_THROW(F().BitBtn1->Click());
+    F().OpponentSkill = 2;
+    const std::string lockPath =
+        std::filesystem::path(SettingsPath())
+            .replace_filename("." + std::filesystem::path(SettingsPath()).filename().string() +
+                              ".lock");
+    const int held = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    int renames = 0, innerCloses = 0;
+    pfm::SetProfileFaultHook([&](pfm::ProfileWriteStep step) {
+        renames += step == pfm::ProfileWriteStep::Rename;
+        return 0;
+    });
+    QTimer::singleShot(0, [&] {
+        ++innerCloses;
+        F().Close();
+        EXPECT_TRUE(F().Showing());
+    });
+    QTimer::singleShot(100, [&] { ::close(held); });
+    F().Exit1->Click();
+    pfm::SetProfileFaultHook({});
+    EXPECT_EQ(innerCloses, 1);
     EXPECT_FALSE(F().Showing());
-    EXPECT_FALSE(std::filesystem::exists(blocker + "/config"));
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(pfm::TIniFile(SettingsPath()).ReadInteger("General", "OpponentSkill", 0), 2);
 }
 
 TEST_F(MainWindow, SettingsSayingTheComputerOpensShowItsStoneAtOnce) {

@@ -217,13 +217,11 @@ TEST_F(Unit3Test, ACloseKilledAtAnyMomentLeavesTheOldOptionsOrTheNew) {
 
 // --- The dialog ----------------------------------------------------------------------------
 
+// Places, parents, captions and tab orders are the form file's (test_form_layouts.cpp).
 TEST_F(Unit3Test, Layout) {
     MakeMainWindow(1, 1);
     auto form = std::make_unique<TForm3>(Form1, Form1->OpponentSkill, Form1->YourFirstMove);
     TForm3& f = *form;
-    EXPECT_EQ(f.Caption(), "Options");
-    EXPECT_EQ(f.ClientWidth(), 340);
-    EXPECT_EQ(f.ClientHeight(), 251);
     EXPECT_EQ(f.BorderStyle(), bsDialog);
     EXPECT_EQ(f.BorderIcons(), biSystemMenu);
     EXPECT_EQ(f.Position(), poScreenCenter);
@@ -231,46 +229,6 @@ TEST_F(Unit3Test, Layout) {
     EXPECT_EQ(f.Font()->Height(), 17);
     EXPECT_EQ(f.Font()->Style(), fsBold);
     EXPECT_EQ(f.Font()->Color(), clBlack);
-
-    struct {
-        TControl* control;
-        TWinControl* parent;
-        TRect bounds;
-        const char* caption;
-    } controls[] = {
-        {f.GroupBox1, &f, Bounds(8, 8, 217, 97), "First move"},
-        {f.RadioButton1, f.GroupBox1, Bounds(16, 32, 113, 25), "You"},
-        {f.RadioButton2, f.GroupBox1, Bounds(16, 56, 113, 25), "Opponent"},
-        {f.Panel1, &f, Bounds(8, 120, 217, 121), ""},
-        {f.Label1, f.Panel1, Bounds(45, 16, 129, 19), "Opponent's skill"},
-        {f.ScrollBar1, f.Panel1, Bounds(16, 48, 185, 22), ""},
-        {f.Label2, f.Panel1, Bounds(8, 80, 47, 19), "Dumb"},
-        {f.Label3, f.Panel1, Bounds(160, 80, 40, 19), "Guru"},
-        {f.BitBtn1, &f, Bounds(240, 160, 89, 33), "OK"},
-        {f.BitBtn2, &f, Bounds(240, 208, 89, 33), "Cancel"},
-        {f.Panel2, &f, Bounds(240, 17, 87, 88), ""},
-        {f.AnimateImage1, f.Panel2, Bounds(10, 10, 66, 66), ""},
-        {f.Panel3, &f, Bounds(240, 16, 89, 89), ""},
-        {f.AnimateImage2, f.Panel3, Bounds(12, 13, 65, 65), ""},
-    };
-    for (const auto& c : controls) {
-        SCOPED_TRACE(c.control->Name());
-        EXPECT_EQ(c.control->Parent(), c.parent);
-        EXPECT_EQ(c.control->Caption(), c.caption);
-        // Labels size themselves to their text; their place is what the layout fixes.
-        if (dynamic_cast<TLabel*>(c.control))
-            EXPECT_EQ(c.control->BoundsRect().Left, c.bounds.Left);
-        else
-            EXPECT_EQ(c.control->BoundsRect(), c.bounds);
-    }
-
-    struct {
-        TWinControl* control;
-        int order;
-    } tabs[] = {{f.GroupBox1, 0}, {f.RadioButton1, 0}, {f.RadioButton2, 1},
-                {f.Panel1, 1},    {f.ScrollBar1, 0},   {f.BitBtn1, 2},
-                {f.BitBtn2, 3},   {f.Panel2, 4},       {f.Panel3, 5}};
-    for (const auto& t : tabs) EXPECT_EQ(t.control->TabOrder(), t.order) << t.control->Name();
 
     EXPECT_EQ(f.Panel1->BevelInner(), bvRaised);
     EXPECT_EQ(f.Panel1->BevelOuter(), bvLowered);

@@ -12,6 +12,7 @@
 #include "Engine.h"
 #include "EngineReference.h"
 #include "Protocol.h"
+#include "Renju.h"
 
 namespace {
 
@@ -330,14 +331,15 @@ namespace {
 
 TEST(ProtocolTest, RenjuColoursFollowTheFirstStoneOfEachGame) {
     // Who is black after each line: the brain's first move on an empty board, the opponent's
-    // first TURN, the first stone of a BOARD block; an emptied board forgets it.
+    // first TURN, after a BOARD block the side the counts give (the brain with as many stones
+    // as the opponent, whatever the order); an emptied board forgets it.
     struct Step {
         const char* line;
         int black;  // 0 not known, 1 the brain, 2 the opponent
     };
     const Step steps[] = {
         {"START 15", 0}, {"INFO rule 4", 0},  {"BEGIN", 1},   {"TURN 0,0", 1}, {"RESTART", 0},
-        {"TURN 7,7", 2}, {"TAKEBACK 7,7", 2}, {"BOARD", 2},   {"3,3,1", 2},    {"4,4,2", 2},
+        {"TURN 7,7", 2}, {"TAKEBACK 7,7", 2}, {"BOARD", 2},   {"4,4,2", 2},    {"3,3,1", 2},
         {"DONE", 1},     {"RESTART", 0},      {"BOARD", 0},   {"9,9,2", 0},    {"DONE", 2},
         {"BOARD", 2},    {"DONE", 1},         {"START 9", 0}, {"TURN 4,4", 2}, {"INFO rule 0", 2},
         {"TURN 0,0", 2},
@@ -368,6 +370,21 @@ TEST(ProtocolTest, RenjuTakebackToTheEmptyBoardForgetsTheColours) {
     EXPECT_FALSE(session.ownIsBlack.has_value());
     Brain::HandleLine(session, "BEGIN", out);
     EXPECT_EQ(session.ownIsBlack, true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProtocolTest, StartMakesTheRenjuTablesBeforeItsAnswer) {
+    // The rule comes after START, so the tables cannot wait for a renju game: a first renju move
+    // that made them would spend milliseconds of its turn on it. (Run alone, as ctest runs each
+    // test, nothing has made them before.)
+    Brain::Session session;
+    std::ostringstream out;
+    Brain::HandleLine(session, "START 15", out);
+    EXPECT_EQ(out.str(), "OK\n");
+    EXPECT_TRUE(Renju::TRenjuBoard::Prepared());
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST(TournamentSearchTest, BlackLegalityAsTheDetector) {
     int forbidden = 0;
     for (int game = 0; game < 60; ++game) {
         search.NewBoard(kSide, kSide, Search::TRule::Renju);
-        Renju::TRenjuBoard board(kSide, kSide);
+        Renju::TRenjuBoard board(Renju::TSize{kSide, kSide});
         const int stones = 20 + game % 40;
         for (int i = 0; i < stones; ++i) {
             const int x = 3 + static_cast<int>(rng() % 9), y = 3 + static_cast<int>(rng() % 9);

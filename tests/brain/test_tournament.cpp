@@ -217,34 +217,52 @@ TEST(TournamentTest, RenjuBlackNeverTakesTheWinningLookingForbiddenPoint) {
     }
 }
 
-TEST(TournamentTest, RenjuColoursComeFromTheFirstStone) {
-    // The same stones, the brain's XXXX.X in a row: when the block opens with the opponent's
-    // stone the brain is white, and its six wins; when it opens with the brain's, the gap is
-    // black's overline and forbidden.
+TEST(TournamentTest, RenjuColoursComeFromTheCountsOfABoardBlock) {
+    // The brain's XXXX.X in a row: as white the brain wins with the six at 7,7; as black that
+    // gap is an overline and forbidden. After BOARD the brain is to move, so it is black with as
+    // many stones as the opponent and white with one fewer, whichever stone the block lists
+    // first; only counts that fit neither leave the order to decide.
     const std::vector<Placed> own = {{3, 7, 1}, {4, 7, 1}, {5, 7, 1}, {6, 7, 1}, {8, 7, 1}};
-    const std::vector<Placed> theirs = {{2, 7, 2}, {0, 0, 2}, {14, 0, 2}, {0, 14, 2}, {14, 14, 2}};
-    for (bool brainFirst : {true, false}) {
-        std::vector<Placed> stones = brainFirst ? own : theirs;
-        stones.insert(stones.end(), brainFirst ? theirs.begin() : own.begin(),
-                      brainFirst ? theirs.end() : own.end());
+    const std::vector<Placed> five = {{2, 7, 2}, {0, 0, 2}, {14, 0, 2}, {0, 14, 2}, {14, 14, 2}};
+    std::vector<Placed> six = five;
+    six.push_back({14, 7, 2});
+    const std::vector<Placed> three(five.begin(), five.begin() + 3);
+    struct Case {
+        const char* name;
+        const std::vector<Placed>& theirs;
+        bool brainFirst;  // the block lists the brain's stones first
+        bool brainBlack;
+    } const cases[] = {
+        {"as many stones, the opponent's listed first", five, false, true},
+        {"as many stones, the brain's listed first", five, true, true},
+        {"the opponent one more, the brain's listed first", six, true, false},
+        {"the brain two more, its own listed first", three, true, true},
+        {"the brain two more, the opponent's listed first", three, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<Placed> stones = c.brainFirst ? own : c.theirs;
+        const std::vector<Placed>& rest = c.brainFirst ? c.theirs : own;
+        stones.insert(stones.end(), rest.begin(), rest.end());
         const std::vector<std::string> out =
             Lines(RunBrain("START 15\nINFO rule 4\n" + Block(stones) + "TURN 1,1\n"));
-        ASSERT_EQ(out.size(), 3u);
-        if (brainFirst) {
-            EXPECT_NE(out[1], "7,7");
-            EXPECT_NE(CellOfMove(out[2], {15, 15}), -1) << out[2];
+        ASSERT_EQ(out.size(), 3u) << c.name;
+        if (c.brainBlack) {
+            const int move = CellOfMove(out[1], {15, 15});
+            EXPECT_TRUE(move >= 0 && LegalForBlack(stones, 1, move)) << c.name << ": " << out[1];
+            EXPECT_NE(CellOfMove(out[2], {15, 15}), -1) << c.name << ": " << out[2];
         } else {
-            EXPECT_EQ(out[1], "7,7");  // six wins for white: the game is over
-            EXPECT_EQ(out[2], "ERROR the game is over");
+            EXPECT_EQ(out[1], "7,7") << c.name;  // six wins for white: the game is over
+            EXPECT_EQ(out[2], "ERROR the game is over") << c.name;
         }
     }
 }
 
 TEST(TournamentTest, RenjuBlackWithoutALegalCell) {
     // 6 x 6, the brain black: rows XXX.XX between rows OOOXOO, so that every gap of a black row
-    // makes six. With no other cell empty there is no legal move; with two more (A2 and F2,
-    // legal for black) the brain takes one, and when the opponent takes the other the brain has
-    // no move and the stone is refused.
+    // makes six. With no other cell empty the brain still answers, on a gap, after a MESSAGE
+    // saying why, so that the manager judges the foul at once; with two more empty cells (A2
+    // and F2, legal for black) it takes one, and when the opponent takes the other the brain
+    // answers so again.
     auto board = [](std::vector<std::string> rows) {
         std::vector<Placed> own, theirs;
         for (int y = 0; y < 6; ++y)
@@ -257,21 +275,24 @@ TEST(TournamentTest, RenjuBlackWithoutALegalCell) {
         return Block(own);
     };
     const std::string start = "START 6\nINFO rule 4\n";
-    EXPECT_EQ(Lines(RunBrain(start +
-                             board({"XXX.XX", "OOOXOO", "XXX.XX", "OOOXOO", "XXX.XX", "OOOXOO"}))),
-              (std::vector<std::string>{
-                  "OK", "ERROR no legal move: every empty cell is forbidden for black"}));
-    const std::vector<std::string> out = Lines(
-        RunBrain(start + board({"XXX.XX", ".OOXO.", "XXX.XX", "OOOXOO", "XXX.XX", "OOOXOO"})));
+    const std::string noMove = "MESSAGE no legal move: every empty cell is forbidden for black";
+    auto isGap = [](const std::string& move) {
+        return move == "3,0" || move == "3,2" || move == "3,4";
+    };
+    std::vector<std::string> out = Lines(
+        RunBrain(start + board({"XXX.XX", "OOOXOO", "XXX.XX", "OOOXOO", "XXX.XX", "OOOXOO"})));
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1], noMove);
+    EXPECT_TRUE(isGap(out[2])) << out[2];
+    const std::string twoFree = board({"XXX.XX", ".OOXO.", "XXX.XX", "OOOXOO", "XXX.XX", "OOOXOO"});
+    out = Lines(RunBrain(start + twoFree));
     ASSERT_EQ(out.size(), 2u);
     ASSERT_TRUE(out[1] == "0,1" || out[1] == "5,1") << out[1];
     const std::string other = out[1] == "0,1" ? "5,1" : "0,1";
-    EXPECT_EQ(
-        Lines(RunBrain(start + board({"XXX.XX", ".OOXO.", "XXX.XX", "OOOXOO", "XXX.XX", "OOOXOO"}) +
-                       "TURN " + other + "\nTAKEBACK " + other + "\n")),
-        (std::vector<std::string>{"OK", out[1],
-                                  "ERROR no legal move: every empty cell is forbidden for black",
-                                  "ERROR no stone on that cell"}));
+    out = Lines(RunBrain(start + twoFree + "TURN " + other + "\n"));
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[2], noMove);
+    EXPECT_TRUE(isGap(out[3])) << out[3];
 }
 
 TEST(TournamentTest, RulesNotPlayedAreRefusedUntilOneIsGiven) {

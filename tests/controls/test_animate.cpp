@@ -11,6 +11,7 @@
 
 #include "Animate.h"
 #include "Errors.h"
+#include "FormLoader.h"
 #include "Forms.h"
 #include "TestHooks.h"
 
@@ -428,6 +429,38 @@ TEST_F(AnimateTest, StoredFrameCountSeesTheLoadedPicture) {
     EXPECT_EQ(stored->FrameHeight(), 99);
     EXPECT_EQ(stored->TransparentColor(), clWhite);
     EXPECT_EQ(stored->BoundsRect(), Bounds(40, 16, 90, 70));
+}
+
+class TAnimForm : public TForm {
+  public:
+    using TForm::TForm;
+    TAnimateImage* AnimateImage1 = nullptr;
+};
+const pfm::TFormClassRegistration kAnimFormClass(
+    {"TAnimForm", {pfm::Field("AnimateImage1", &TAnimForm::AnimateImage1)}, {}});
+
+// Read by the form loader: the picture goes straight into Glyph, so the stored frame count stands
+// and the picture's own count (5) and corner colour (white) are not taken; the stored bounds
+// stand until the next size change.
+TEST_F(AnimateTest, FormDataReadsThePictureStraightIn) {
+    TAnimForm loading(nullptr);
+    pfm::ReadForm(loading, pfm::ParseFormData("form AnimForm: TAnimForm\n"
+                                              "AnimateImage1: TAnimateImage in AnimForm "
+                                              "(40, 8, 90, 70)\n"
+                                              "  NumGlyphs = 2\n"
+                                              "  Glyph = \":/anim_win.png\"\n",
+                                              "anim.form"));
+    TAnimateImage& a = *loading.AnimateImage1;
+    EXPECT_EQ(a.Glyph()->Width(), 500);
+    EXPECT_EQ(a.NumGlyphs(), 2);
+    EXPECT_EQ(a.TransparentColor(), TAnimateImage::kDefaultTransparentColor);
+    EXPECT_EQ(a.BoundsRect(), Bounds(40, 8, 90, 70));
+    loading.FinishCreate();
+    EXPECT_EQ(a.FrameWidth(), 250);
+    EXPECT_EQ(a.FrameHeight(), 100);
+    EXPECT_EQ(a.BoundsRect(), Bounds(40, 8, 90, 70));  // until the next size change
+    a.SetBounds(40, 8, 91, 71);
+    EXPECT_EQ(a.BoundsRect(), Bounds(40, 8, 252, 102));
 }
 
 TEST_F(AnimateTest, OutlineOnlyInTheDesigner) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Accessible.h"
 #include "CustCtrl.h"
 #include "Packager.h"
 #include "TempFiles.h"
@@ -50,36 +51,20 @@ class AboutBoxTest : public ::testing::Test {
     std::unique_ptr<TAboutBox> box;
 };
 
+// Places, parents, captions and tab orders are the form file's (tests/app/test_form_layouts.cpp).
 TEST_F(AboutBoxTest, LayoutAsDescribed) {
     EXPECT_EQ(box->Name(), "AboutBox");
     EXPECT_EQ(box->Caption(), "About");
     EXPECT_EQ(box->BorderStyle(), bsDialog);
     EXPECT_EQ(box->BorderIcons(), biSystemMenu);
     EXPECT_EQ(box->Position(), poScreenCenter);
-    EXPECT_EQ(box->ClientWidth(), 456);
-    EXPECT_EQ(box->ClientHeight(), 208);
     ExpectFont(*box->Font(), {"System", 16, 0, clWindowText});
     EXPECT_EQ(box->ActiveControl(), box->OKButton);
 
     // Declaration order is creation order.
-    const char* names[] = {"OKButton", "Timer1", "SecretPanel1", "Button1"};
-    ASSERT_EQ(box->ComponentCount(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(box->Components(i)->Name(), names[i]);
-
-    struct Place {
-        TWinControl* control;
-        int left, top, width, height, tabOrder;
-    } places[] = {
-        {box->OKButton, 325, 168, 96, 27, 0},
-        {box->SecretPanel1, 8, 8, 441, 147, 1},
-        {box->Button1, 24, 168, 209, 27, 2},
-    };
-    for (const Place& p : places) {
-        SCOPED_TRACE(p.control->Name());
-        EXPECT_EQ(p.control->Parent(), box.get());
-        EXPECT_EQ(p.control->BoundsRect(), Bounds(p.left, p.top, p.width, p.height));
-        EXPECT_EQ(p.control->TabOrder(), p.tabOrder);
-    }
+    const char* names[] = {"OKButton", "Timer1", "SecretPanel1", "Button1", "CreditsArea"};
+    ASSERT_EQ(box->ComponentCount(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(box->Components(i)->Name(), names[i]);
 
     TBitBtn& ok = *box->OKButton;
     EXPECT_EQ(ok.Kind(), bkOK);
@@ -107,6 +92,40 @@ TEST_F(AboutBoxTest, LayoutAsDescribed) {
     EXPECT_EQ(box->Timer1->Interval(), 1000u);
     EXPECT_TRUE(box->Timer1->Enabled());
     EXPECT_TRUE(box->Timer1->Running());
+}
+
+// Screen readers get the credits line by line, without blank lines and rules, and the arrow keys
+// step through them.
+TEST_F(AboutBoxTest, CreditsAreReadLineByLine) {
+    TAccessibleArea& area = *box->CreditsArea;
+    std::vector<std::string> spoken;
+    for (const std::string& line : box->SecretPanel1->Lines()->ToVector())
+        if (!line.empty() && line.find_first_not_of('_') != std::string::npos)
+            spoken.push_back(line);
+    ASSERT_EQ(area.Rows(), int(spoken.size()));
+    ASSERT_EQ(area.Columns(), 1);
+    for (int i = 0; i < area.Rows(); ++i) EXPECT_EQ(area.CellName(i), spoken[std::size_t(i)]);
+    EXPECT_EQ(area.CellName(0), "P E N T I X");
+    EXPECT_TRUE(area.TabStop());
+    const struct {
+        int key, cell;
+    } steps[] = {{VK_DOWN, 1},
+                 {VK_DOWN, 2},
+                 {VK_UP, 1},
+                 {VK_END, area.Rows() - 1},
+                 {VK_DOWN, area.Rows() - 1},
+                 {VK_HOME, 0},
+                 {VK_UP, 0},
+                 {VK_NEXT, area.Rows() - 1}};
+    for (const auto& step : steps) {
+        int key = step.key;
+        area.KeyDown(key, 0);
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(area.CurrentCell(), step.cell) << step.key;
+    }
+    int enter = VK_RETURN;
+    area.KeyDown(enter, 0);
+    EXPECT_EQ(enter, VK_RETURN) << "Enter still reaches the dialog's OK";
 }
 
 TEST_F(AboutBoxTest, CreditsHold57Lines) {

@@ -28,8 +28,6 @@ struct StatusDialog {
 struct DialogCase {
     const char* name;
     std::function<StatusDialog()> make;
-    int clientWidth, clientHeight;
-    TRect imageBounds;
     int stripWidth, stripHeight, frames, frameSize;
     unsigned interval;
 };
@@ -49,18 +47,17 @@ StatusDialog MakeForm5() {
 }
 
 const DialogCase kDialogs[] = {
-    {"TForm4", MakeForm4, 187, 204, Bounds(40, 16, 101, 101), 596, 99, 6, 99, 100},
-    {"TForm5", MakeForm5, 186, 202, Bounds(40, 8, 102, 102), 500, 100, 5, 100, 140},
+    {"TForm4", MakeForm4, 596, 99, 6, 99, 100},
+    {"TForm5", MakeForm5, 500, 100, 5, 100, 140},
 };
 
+// Places, parents, captions and tab orders are the form files' (tests/app/test_form_layouts.cpp).
 TEST(StatusDialogs, Layout) {
     for (const DialogCase& c : kDialogs) {
         SCOPED_TRACE(c.name);
         StatusDialog d = c.make();
         TForm& f = *d.form;
         EXPECT_EQ(f.Caption(), "Game status");
-        EXPECT_EQ(f.ClientWidth(), c.clientWidth);
-        EXPECT_EQ(f.ClientHeight(), c.clientHeight);
         EXPECT_EQ(f.BorderStyle(), bsDialog);
         EXPECT_EQ(f.BorderIcons(), biSystemMenu);
         EXPECT_EQ(f.Position(), poScreenCenter);
@@ -72,7 +69,6 @@ TEST(StatusDialogs, Layout) {
 
         TAnimateImage& a = *d.image;
         EXPECT_EQ(a.Parent(), &f);
-        EXPECT_EQ(a.BoundsRect(), c.imageBounds);
         EXPECT_EQ(a.Glyph()->Width(), c.stripWidth);
         EXPECT_EQ(a.Glyph()->Height(), c.stripHeight);
         EXPECT_EQ(a.NumGlyphs(), c.frames);
@@ -84,24 +80,19 @@ TEST(StatusDialogs, Layout) {
         EXPECT_FALSE(a.Active());
         EXPECT_FALSE(a.FrameTimer()->Running());
         EXPECT_FALSE(a.TabStop());
-        EXPECT_EQ(a.TabOrder(), 0);
         // The strip's own corner colour is its transparent colour, so the two agree.
         EXPECT_EQ(a.Glyph()->PixelColor(0, c.stripHeight - 1), clWhite);
 
         TBitBtn& ok = *d.ok;
-        EXPECT_EQ(ok.BoundsRect(), Bounds(48, 160, 89, 33));
         EXPECT_EQ(ok.Caption(), "OK");
         EXPECT_EQ(ok.Kind(), bkOK);
         EXPECT_TRUE(ok.Default());
         EXPECT_FALSE(ok.Cancel());
         EXPECT_EQ(ok.ModalResult(), mrOk);
-        EXPECT_EQ(ok.TabOrder(), 1);
         EXPECT_TRUE(ok.ParentFont());
 
         if (d.label) {
             EXPECT_EQ(d.label->Caption(), "Victory!!");
-            EXPECT_EQ(d.label->Left(), 56);
-            EXPECT_EQ(d.label->Top(), 128);
             EXPECT_EQ(d.label->Alignment(), taCenter);
             EXPECT_TRUE(d.label->AutoSize());
             EXPECT_TRUE(d.label->ParentFont());

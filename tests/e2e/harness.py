@@ -66,7 +66,8 @@ class Image:
 class Session:
     """One display, one program run; use as a context manager."""
 
-    def __init__(self, settings_text=None, program=None, screen="1024x768x24", extra_env=None):
+    def __init__(self, settings_text=None, program=None, screen="1024x768x24", extra_env=None,
+                 window_manager=False):
         require_tools()
         self.program = program or os.environ.get("PENTIX_BIN")
         if not self.program or not os.path.exists(self.program):
@@ -83,6 +84,8 @@ class Session:
                 f.write(settings_text)
         self.screen = screen
         self.extra_env = extra_env or {}
+        self.window_manager = window_manager
+        self.wm = None
         self.xvfb = None
         self.proc = None
         self.display = None
@@ -100,8 +103,29 @@ class Session:
 
     def __enter__(self):
         self.start_display()
+        if self.window_manager:
+            self.start_window_manager()
         self.start_program()
         return self
+
+    def start_window_manager(self):
+        """Openbox with its default settings, once it manages the display; skips the test where
+        it is not installed."""
+        if not shutil.which("openbox"):
+            raise unittest.SkipTest("openbox is not installed")
+        self.wm = subprocess.Popen(["openbox", "--sm-disable", "--config-file", os.devnull],
+                                   env=self.env(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                   check=False),
+                   15, what="the window manager")
+
+    def frame_extents(self, win):
+        """(left, right, top, bottom) of the frame the window manager put round the window."""
+        out = self.run("xprop", "-id", str(win), "_NET_FRAME_EXTENTS", check=False)
+        if "=" not in out:
+            return None
+        return tuple(int(v) for v in out.split("=")[1].split(","))
 
     def __exit__(self, *exc):
         self.stop()
@@ -290,6 +314,12 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        if self.wm:
+            self.wm.terminate()
+            try:
+                self.wm.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.wm.kill()
         if self.xvfb:
             self.xvfb.terminate()
             try:
@@ -303,8 +333,8 @@ class ProgramTest(unittest.TestCase):
     """A test of one program run: start() gives self.s (the session), self.win (the main window)
     and self.origin (its client area's root position); at() reads a client pixel."""
 
-    def start(self, settings=None, opener=False):
-        self.s = Session(settings_text=settings)
+    def start(self, settings=None, opener=False, window_manager=False):
+        self.s = Session(settings_text=settings, window_manager=window_manager)
         if opener:
             self.s.install_fake_opener()
         self.s.__enter__()

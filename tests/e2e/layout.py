@@ -1,16 +1,22 @@
-"""The main window's layout, read from the one file that states it (tests/app/
-main_window_layout.txt), and the places the tests press or read, in client-area pixels."""
+"""The main window's layout, read from its form file (app/Nrg1.form), and the places the tests
+press or read, in client-area pixels."""
 import pathlib
+import re
 
-_FILE = pathlib.Path(__file__).resolve().parents[1] / "app" / "main_window_layout.txt"
+_FILE = pathlib.Path(__file__).resolve().parents[2] / "app" / "Nrg1.form"
+# "Name: Kind in Parent (left, top, width, height)", and the form's client size.
+_PLACED = re.compile(r"^(\w+): \w+ in \w+ \((-?\d+), (-?\d+), (-?\d+), (-?\d+)\)")
+_CLIENT = re.compile(r"^\s+Client(Width|Height) = (\d+)")
 
 
 def _read():
-    bounds = {}
+    bounds, client = {}, {}
     for line in _FILE.read_text().splitlines():
-        if line.strip() and not line.startswith("#"):
-            name, *numbers = line.split()
-            bounds[name] = tuple(int(n) for n in numbers)
+        if m := _PLACED.match(line):
+            bounds[m[1]] = tuple(int(n) for n in m.groups()[1:])
+        elif (m := _CLIENT.match(line)) and not bounds:
+            client[m[1]] = int(m[2])
+    bounds["ClientArea"] = (0, 0, client["Width"], client["Height"])
     return bounds
 
 

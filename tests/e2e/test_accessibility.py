@@ -74,6 +74,39 @@ class Bus:
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.events = []
         self.listening = False
+        self.joined = []  # the applications the registry has announced as they joined
+        # Listening needs the bus, whose address the launcher hands out once it runs.
+        wait_until(self.launched, 30, 0.1, "the accessibility bus launcher")
+        pyatspi.Registry.registerEventListener(self._joined, "object:children-changed:add")
+
+    @staticmethod
+    def launched():
+        out = subprocess.run(["dbus-send", "--session", "--print-reply",
+                              "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                             capture_output=True, text=True)
+        return "boolean true" in out.stdout
+
+    def _joined(self, event):
+        try:
+            if event.source.getRoleName() == "desktop frame":
+                self.joined.append(event.any_data)
+        except Exception:
+            pass
+
+    def application(self, name, timeout):
+        """The application `name` once the registry has said that it joined (or once it is
+        listed, if it had joined before). A loaded machine may take long to start it."""
+        def listed():
+            self.pump(0.05)
+            for app in self.joined + list(pyatspi.Registry.getDesktop(0)):
+                try:
+                    if app is not None and app.name == name:
+                        return app
+                except Exception:
+                    pass
+            return None
+        return wait_until(listed, timeout, 0.05, f"{name} on the bus")
 
     def listen(self):
         if not self.listening:
@@ -133,23 +166,17 @@ class Accessibility(unittest.TestCase):
         cls.bus.stop()
 
     def start(self):
+        self.bus.joined.clear()
         session = Session(extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         session.__enter__()
         self.addCleanup(session.__exit__, None, None, None)
         self.s = session
         session.run("xdotool", "windowfocus", "--sync", str(session.main), check=False)
-        self.app = wait_until(self.application, 15, what="pentix on the bus")
+        self.app = self.bus.application("pentix", 90)
         self.window = find(self.app, "frame", "Pentix")
         self.bus.listen()
         self.bus.pump()
         return session
-
-    def application(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name == "pentix":
-                return app
-        return None
 
     def keys(self, *keys):
         self.s.run("xdotool", "key", "--delay", "30", *keys)
@@ -192,7 +219,9 @@ class Accessibility(unittest.TestCase):
         board = self.board()
         memo = find(self.window, "text", "Move list")
         self.keys("Tab", "Tab")  # past "New game" to the board
-        wait_until(lambda: self.focused_cell() == "H8, empty", what="the cursor's cell focused")
+        # The first focus of a session ends with the hint to the keys.
+        wait_until(lambda: self.focused_cell() == "H8, empty. H for help",
+                   what="the cursor's cell focused")
         heard = ["Tab: " + self.focused_cell()]
         result = None
         for move in range(1, 129):
@@ -224,8 +253,10 @@ class Accessibility(unittest.TestCase):
                                if e[0].startswith("object:state-changed:showing")
                                and e[1] == "notification"]
             wait_until(notices, what="the announcement")
-            self.assertEqual(notices(), [f"You {mine}. Computer {reply}."
-                                         + ("" if self.status() else " Your move.")])
+            # The reply first, then the person's stone. (A cursor key that lands on the cell
+            # last focused announces that cell before: a screen reader would not read it.)
+            self.assertEqual(notices()[-1], f"Computer {reply}, after your {mine}."
+                             + ("" if self.status() else " Your move."))
             new = self.bus.events[start:]
             inserted = [e[4] for e in new if e[0].startswith("object:text-changed:insert")]
             self.assertTrue(inserted and all(len(t) < 12 for t in inserted), inserted)
@@ -303,13 +334,17 @@ class Accessibility(unittest.TestCase):
         self.s.run("xdotool", "windowfocus", "--sync", str(self.s.main), check=False)
         self.keys("alt+a")
         about = find(self.app, "dialog", "About")
-        credits = next(a for a in walk(about) if a.getRoleName() == "label"
-                       and a.description == "Credits")
-        self.assertIn("P E N T I X", credits.name)
+        # The credits one line a cell, blank lines and rules left out.
+        credits = find(about, "canvas", "Credits")
+        self.assertEqual(credits.getChildAtIndex(0).name, "P E N T I X")
+        self.assertEqual(credits.getChildAtIndex(1).name, "Japanese national game")
+        self.assertFalse([credits.getChildAtIndex(i).name for i in range(credits.childCount)
+                          if not credits.getChildAtIndex(i).name.strip(" _")])
         start = len(self.bus.events)
-        self.keys("Tab", "Tab")
-        wait_until(lambda: len(self.focus_names(start)) >= 2, what="two focus moves")
-        self.assertEqual(set(self.focus_names(start)), {"Download latest version...", "OK"})
+        self.keys("Tab", "Tab", "Tab")
+        wait_until(lambda: "OK" in self.focus_names(start), what="three focus moves")
+        self.assertTrue({"Download latest version...", "P E N T I X", "OK"}
+                        <= set(self.focus_names(start)), self.focus_names(start))
         self.assert_all_named(about)
         self.keys("Return")
 

@@ -173,7 +173,123 @@ class Speech:
 
 # Orca's key echo ("tab", "return") and its own words around what the program says.
 ECHO = {"tab", "return", "left", "right", "up", "down", "escape", "home", "end", "page up",
-        "page down", "left alt", "left shift", "insert", "t", "o", "a", "g", "f10", "enter"}
+        "page down", "left alt", "left shift", "insert", "f10", "enter", "backspace"}
+
+
+def echo(text):
+    """Orca's echo of a key: its name, or a typed letter or digit."""
+    return text.lower() in ECHO or len(text) == 1
+
+
+STEPS = {"r": (0, 1), "c": (1, 0), "d": (1, 1), "u": (-1, 1)}  # row, column, both diagonals
+
+
+def name(cell):
+    return chr(ord("A") + cell % 16) + str(cell // 16 + 1)
+
+
+def cell_of(text):
+    return (int(text[1:]) - 1) * 16 + ord(text[0]) - ord("A")
+
+
+def on_board(row, column):
+    return 0 <= row < 16 and 0 <= column < 16
+
+
+def line_cells(key, cell):
+    """The cells of the line through `cell` for R, C, D or U, in the order they are read."""
+    dr, dc = STEPS[key]
+    row, column = divmod(cell, 16)
+    while on_board(row - dr, column - dc):
+        row, column = row - dr, column - dc
+    cells = []
+    while on_board(row, column):
+        cells.append(row * 16 + column)
+        row, column = row + dr, column + dc
+    return cells
+
+
+def reading(board, key, cursor):
+    """What R, C, D or U says of `board` (cell: "you" or "computer") with the cursor there."""
+    cells = line_cells(key, cursor)
+    head = {"r": f"Row {cursor // 16 + 1}", "c": f"Column {chr(ord('A') + cursor % 16)}"}.get(
+        key, f"Diagonal {name(cells[0])} to {name(cells[-1])}" if len(cells) > 1
+        else "Diagonal of one cell")
+    if not any(c in board for c in cells):
+        return f"{head}: no stones, {name(cursor)} here"
+    parts, run = [], []
+
+    def flush():
+        if run:
+            parts.append(f"{name(run[0])} empty" if len(run) == 1
+                         else f"{name(run[0])} to {name(run[-1])} empty")
+            run.clear()
+    for c in cells:
+        if c == cursor or c in board:
+            flush()
+            parts.append((f"{board[c]} {name(c)}" if c in board else f"{name(c)} empty")
+                         + (" here" if c == cursor else ""))
+        else:
+            run.append(c)
+    flush()
+    return f"{head}: " + ", ".join(parts)
+
+
+def threats(board, side):
+    """The side's fives, fours (made five by one more stone) and open threes (made a four with
+    both ends free by one more stone), as W names them."""
+    own = lambda r, c: on_board(r, c) and board.get(r * 16 + c) == side
+    free = lambda r, c: on_board(r, c) and r * 16 + c not in board
+    fives, fours, threes = [], {}, {}
+    for index, (key, (dr, dc)) in enumerate(STEPS.items()):
+        for cell in range(256):
+            r, c = divmod(cell, 16)
+            if board.get(cell) == side:
+                n = 0
+                while own(r + n * dr, c + n * dc):
+                    n += 1
+                if not own(r - dr, c - dc) and n >= 5:
+                    fives.append(f"five from {name(cell)} to {name(cell + (n - 1) * (dr * 16 + dc))}")
+                continue
+            if cell in board:
+                continue
+            before = after = 0
+            while own(r - (before + 1) * dr, c - (before + 1) * dc):
+                before += 1
+            while own(r + (after + 1) * dr, c + (after + 1) * dc):
+                after += 1
+            run = [(r + k * dr) * 16 + c + k * dc for k in range(-before, after + 1)]
+            stones = tuple(x for x in run if x != cell)
+            if len(run) >= 5:
+                fours.setdefault((index, stones), []).append(cell)
+            elif len(run) == 4 and free(r - (before + 1) * dr, c - (before + 1) * dc) \
+                    and free(r + (after + 1) * dr, c + (after + 1) * dc):
+                threes.setdefault((index, stones), []).append(cell)
+    if fives:
+        return fives
+    found = []
+    for kind, table in ((0, fours), (1, threes)):
+        for (index, stones), cells in table.items():
+            cells = sorted(cells, reverse=index == 3)
+            label = ("open four " if len(cells) > 1 else "four ") if kind == 0 else "open three "
+            made = "made five by " if kind == 0 else "made open four by "
+            found.append(((kind, min(stones), index, stones),
+                          label + " ".join(map(name, stones)) + ", " + made
+                          + " or ".join(map(name, cells))))
+    return [text for _, text in sorted(found)]
+
+
+def threat_report(board):
+    return ". ".join(f"{who}: " + ("; ".join(threats(board, side)) or "none")
+                     for who, side in (("Computer", "computer"), ("You", "you")))
+
+
+def last_moves(moves):
+    """L's answer for a game the person opened: the last three lines, newest first."""
+    lines = [f"Move {i // 2 + 1}: you {moves[i]}"
+             + (f", computer {moves[i + 1]}" if i + 1 < len(moves) else "")
+             for i in range(0, len(moves), 2)]
+    return ". ".join(reversed(lines[-3:])) or "No moves yet"
 
 
 def cursor_after(cell, keys):
@@ -218,17 +334,44 @@ class Orca(unittest.TestCase):
 
     def since(self, mark, until=""):
         wait_until(lambda: [t for t, done in self.speech.utterances()[mark:]
-                            if done and t.lower() not in ECHO and until in t], 15, 0.05,
+                            if done and not echo(t) and until in t], 15, 0.05,
                    what=f"{until or 'something'!r} said")
         self.speech.quiet()
         said = self.speech.utterances()[mark:]
-        return ([t for t, done in said if done and t.lower() not in ECHO],
-                [t for t, done in said if not done and t.lower() not in ECHO])
+        return ([t for t, done in said if done and not echo(t)],
+                [t for t, done in said if not done and not echo(t)])
+
+    def read_the_board(self, board, played, cursor):
+        """The reading keys on the cursor's cell: each answer once and whole, as the board
+        and the move list give it; G goes to a cell by name and back."""
+        for key in "rcdu":
+            heard, _ = self.keys(key)
+            self.assertEqual(heard, [f"notification {reading(board, key, cell_of(cursor))}."])
+        heard, _ = self.keys("w")
+        self.assertEqual(heard, [f"notification {threat_report(board)}."])
+        heard, _ = self.keys("l")
+        self.assertEqual(heard, [f"notification {last_moves(played)}."])
+        target = name(next(c for c in (8 * 16 + 2, 9 * 16 + 2, 10 * 16 + 2) if c not in board))
+        heard, _ = self.keys("g")
+        self.assertEqual(heard, ["notification Go to."])
+        for cell, state in ((target, "empty"), (cursor, "computer's stone")):
+            heard, cut = self.keys(*cell.lower(), "Return", until=f"{cell},")
+            self.assertEqual(heard, [f"{cell}, {state}."], cut)
+            if cell != cursor:
+                self.keys("g")
 
     def test_a_game_and_the_dialogs_by_ear(self):
         heard, _ = self.keys("Tab", "Tab", until=", empty")
         self.assertIn("Board canvas.", heard)
-        self.assertEqual([t for t in heard if ", empty" in t], ["H8, empty."], heard)
+        self.assertEqual([t for t in heard if ", empty" in t], ["H8, empty. H for help."], heard)
+        heard, _ = self.keys("h")
+        self.assertEqual(len(heard), 1, heard)
+        self.assertTrue(heard[0].startswith("notification 16 by 16 cells") and "W threats" in heard[0],
+                        heard)
+        heard, _ = self.keys("l")
+        self.assertEqual(heard, ["notification No moves yet."])
+        heard, _ = self.keys("alt+BackSpace")
+        self.assertEqual(heard, ["notification Nothing to take back."])
 
         for key, cell in (("Right", "I8"), ("Down", "I9")):  # along a row, then a new row
             heard, _ = self.keys(key)
@@ -257,6 +400,7 @@ class Orca(unittest.TestCase):
                 ["Next", *up], ["Home"]]
         mine = "I9"
         over = None
+        board, played = {}, []
         for step, moves in enumerate(plan):
             if moves:
                 # Where the keys take the cursor: the test waits for that cell, since under load
@@ -270,21 +414,27 @@ class Orca(unittest.TestCase):
                 if not heard[-1].endswith(", empty."):
                     continue
             mark = self.speech.count()
-            heard, cut = self.keys("Return", until=f"You {mine}.")
-            if not [t for t in heard if f"You {mine}." in t and "Your move" in t]:
+            heard, cut = self.keys("Return", until=f"{mine}.")
+            if not [t for t in heard if f"after your {mine}." in t and "Your move" in t]:
                 heard, cut = self.since(mark, until="OK push button")  # the game's end follows
                 self.transcript[-1] = "Return: " + " | ".join(heard)
-            mine_said = [t for t in heard if f"You {mine}." in t]
+            # The reply first, then the person's stone.
+            mine_said = [t for t in heard if f"after your {mine}." in t
+                         or t == f"notification You {mine}."]
             self.assertEqual(len(mine_said), 1, heard)
-            self.assertFalse([t for t in cut if f"You {mine}" in t], cut)
+            self.assertFalse([t for t in cut if f"your {mine}" in t], cut)
             self.assertFalse([t for t in heard if ", empty" in t or ", your stone" in t], heard)
+            said = mine_said[0]
+            reply = said.split("Computer ")[1].split(",")[0]
+            self.assertTrue(said.startswith(f"notification Computer {reply}, after your {mine}."),
+                            said)
+            board[cell_of(mine)], board[cell_of(reply)] = "you", "computer"
+            played += [mine, reply]
             if any("Game status" in t for t in heard):
                 over = heard
-                last = mine_said[0].split("Computer ")[1].split(".")[0]
+                last = reply
                 break
-            said = mine_said[0]
-            reply = said.split("Computer ")[1].split(".")[0]
-            self.assertEqual(said, f"notification You {mine}. Computer {reply}. Your move.")
+            self.assertEqual(said, f"notification Computer {reply}, after your {mine}. Your move.")
             mine = reply  # the cursor stands on the last stone played
             self.assertEqual(len(self.speech.heard("Computer " + reply, mark)), 1)
             if step == 0:
@@ -292,11 +442,18 @@ class Orca(unittest.TestCase):
                 self.assertEqual(heard, [f"notification {reply} is taken."])
                 heard, _ = self.keys("t")
                 self.assertEqual(heard, [f"notification Your move. Last move: computer {reply}."])
+            if step == 4:
+                self.read_the_board(board, played, reply)
         self.assertIsNotNone(over, "the computer did not win along the edges")
         self.assertTrue(any("five" in t or "Congratulations" in t for t in over), over)
 
-        heard, _ = self.keys("Return", until="computer's stone")  # OK of the status dialog
-        self.assertEqual(heard[-1], f"{last}, computer's stone.")  # the cursor on the five's end
+        # OK of the status dialog: the cursor's cell on the five's end, and where the five lies.
+        heard, _ = self.keys("Return", until="computer's stone")
+        five = threats(board, "computer")
+        self.assertEqual(len(five), 1, five)
+        self.assertEqual(heard[-1], f"{last}, computer's stone. F{five[0][1:]}.")
+        heard, _ = self.keys("alt+BackSpace")
+        self.assertEqual(heard, ["notification Nothing to take back."])
         heard, _ = self.keys("t")
         self.assertEqual(heard, [f"notification Game over: the computer has five in a row. "
                                  f"Last move: computer {last}."])
@@ -313,9 +470,14 @@ class Orca(unittest.TestCase):
         self.assertEqual(heard[-1], "notification Weak.")
         self.keys("Escape", until="Board")
 
+        # The credits are not read whole with the box, but line by line from Tab's stop.
         heard, _ = self.keys("alt+a", until="OK push button")
-        self.assertTrue(any("P E N T I X" in t and "Credits:" in t for t in heard), heard)
-        heard, _ = self.keys("Tab", "Return", until="notification")
+        self.assertFalse([t for t in heard if "Credits:" in t], heard)
+        heard, _ = self.keys("Tab", "Tab", until="P E N T I X")
+        self.assertIn("P E N T I X.", heard)
+        heard, _ = self.keys("Down")
+        self.assertEqual(heard, ["Japanese national game."])
+        heard, _ = self.keys("Tab", "Tab", "Return", until="notification")
         self.assertIn("notification Opening the download page in your web browser.", heard)
         wait_until(lambda: os.path.exists(self.s.opener_log), 10, what="the page handed on")
 

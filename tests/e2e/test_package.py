@@ -112,20 +112,21 @@ class PackageTest(unittest.TestCase):
         self.assertNotIn("non-standard-dir-perm", out.stdout)
 
     def test_two_builds_give_the_same_bytes(self):
-        # Another folder, a second later, another umask: the same package, its files dated on
-        # the release day.
+        # Other folders, a second later, other umasks: the same package, its files dated on the
+        # release day.
         time.sleep(1.1)
-        other = os.path.join(self.out, "again", "somewhere")
-        os.makedirs(other)
-        again = self.pack(other, umask=0o077)
-        with open(self.deb, "rb") as a, open(again, "rb") as b:
-            first, second = ar_members(a.read()), ar_members(b.read())
-        # The archive members' own modes follow cpack's umask (dpkg ignores them); everything
-        # else is the same, byte for byte.
-        self.assertEqual(first[0][0], "debian-binary")
-        self.assertEqual([(n, h) for n, h, _, d in first], [(n, h) for n, h, _, d in second])
-        self.assertTrue([d for *_, d in first] == [d for *_, d in second],
-                        "the two packages differ")
+        with open(self.deb, "rb") as f:
+            first = f.read()
+        for umask in (0o077, 0o022):
+            other = os.path.join(self.out, f"again-{umask:o}", "somewhere")
+            os.makedirs(other)
+            with open(self.pack(other, umask=umask), "rb") as f:
+                again = f.read()
+            members = ar_members(again)
+            self.assertEqual([n for n, *_ in members],
+                             ["debian-binary", "control.tar.gz", "data.tar.gz"])
+            self.assertEqual({m for _, _, m, _ in members}, {b"100644  "}, f"umask {umask:o}")
+            self.assertTrue(again == first, f"the package built under umask {umask:o} differs")
         listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], check=True,
                                  capture_output=True).stdout
         with tarfile.open(fileobj=io.BytesIO(listing)) as tar:

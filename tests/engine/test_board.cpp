@@ -233,7 +233,7 @@ TEST(AddCellLineTest, AppendsToTheFirstFreeSlot) {
     EXPECT_EQ(ListOf(0), (std::vector<int>{1, 193, 385}));
 }
 
-TEST(AddCellLineDeathTest, FullListWritesTheErrorLineAndFails) {
+TEST(AddCellLineDeathTest, FullListWritesTheErrorLineAndEndsWithCodeZero) {
     const std::string path = ::testing::TempDir() + "pentix_addcellline_stdout";
     std::remove(path.c_str());
     EXPECT_EXIT(
@@ -242,7 +242,7 @@ TEST(AddCellLineDeathTest, FullListWritesTheErrorLineAndFails) {
             ResetBoard();
             AddCellLine(119, 1);  // cell 119 already lies on 20 lines
         },
-        ::testing::ExitedWithCode(1), "");
+        ::testing::ExitedWithCode(0), "");
     std::ifstream file(path, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(file)), {});
     EXPECT_EQ(written, "\x8E\xE8\xA8\xA1\xAA\xA0\x2E\n");

@@ -224,4 +224,22 @@ TEST(PositionsRules, AStoneThatTurnsTheLastFoursIntoLongerRowsEndsTheGame) {
     }
 }
 
+// Taking back a stone as the wrong side breaks the counters of its lines; the position's recount
+// names that invariant, and builds with asserts stop at the stone itself with its name.
+TEST(PositionsInvariants, ARecountNamesTheBrokenInvariant) {
+    Engine::TPosition<TAnyBoard, Engine::wrExactlyFive> position(TAnyBoard(9, 9));
+    position.PlaceStone(40, Engine::TSide::sdComputer);
+    const char* broken = nullptr;
+    ASSERT_TRUE(position.CheckInvariants(&broken));
+    EXPECT_EQ(broken, nullptr);
+#ifdef NDEBUG
+    position.RemoveStone(40, Engine::TSide::sdHuman);
+    EXPECT_FALSE(position.CheckInvariants(&broken));
+    EXPECT_STREQ(broken, "line counters");
+#else
+    EXPECT_DEATH(position.RemoveStone(40, Engine::TSide::sdHuman),
+                 "invariant broken: line counters");
+#endif
+}
+
 }  // namespace

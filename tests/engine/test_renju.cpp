@@ -148,15 +148,15 @@ const Diagram kDiagrams[] = {
          ".............",
      }},
     // G6 (x 6, y 5) completes five in the row and at the same time two threes (the column
-    // G4-G5-G6 and the diagonal G6-H7-I7): the five wins. F5 makes two threes whose straight
-    // fours come at G6 (a five, never forbidden) and elsewhere.
-    {"a five beside a double three is legal",
+    // G4-G5-G6 and the diagonal G6-H7-I7): the five wins. F5 makes one three only, E6-F5-G4:
+    // its diagonal F5-.-H7-I8 could become a straight four only at G6, which makes a five.
+    {"a five beside a double three is legal, and a stone making a five completes no three",
      {
          "............",
          "............",
          "............",
          "......X.....",
-         ".....3X.....",
+         "......X.....",
          "..XXXX......",
          ".......X....",
          "........X...",
@@ -239,10 +239,50 @@ TEST(RenjuTest, ForbiddenPointsCellByCell) {
     }
 }
 
+// 15 x 15 positions, rows not listed empty, and one cell's verdict: a stone that turns a row
+// into a straight four while it makes a five elsewhere completes no three.
+TEST(RenjuTest, AStoneThatMakesAFiveCompletesNoThree) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;  // from row 0, each padded to 15 cells
+        int x, y;
+        TForbidden want;
+    } const cases[] = {
+        // The row's straight four comes only at (8,7), which also ends the column's five: the
+        // row is no three, and (7,7) makes one three, the column.
+        {"the row's completion makes the column's five",
+         {"", "", "........O", "........X", "........X", "........X", "........X", "...O.XX..",
+          ".......X", ".......X"},
+         7,
+         7,
+         TForbidden::fbNone},
+        // With (7,7) placed, (8,7) is an allowed four and three: its diagonal three comes to a
+        // straight four only at (7,6), which makes the column's five. So the row is a three,
+        // and (7,7) makes a four and two threes.
+        {"a four-three whose second three is no three",
+         {"", "", "", "", "", "", ".........X", "...O.XX..", "......XX.X", ".....X.X..X",
+          ".......X", ".......O....O"},
+         7,
+         7,
+         TForbidden::fbDoubleThree},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> cells(15 * 15, 0);
+        for (std::size_t y = 0; y < c.rows.size(); ++y)
+            for (std::size_t x = 0; x < c.rows[y].size(); ++x)
+                cells[y * 15 + x] = c.rows[y][x] == 'X' ? 1 : c.rows[y][x] == 'O' ? 2 : 0;
+        const Renju::TBoardView view{15, 15, cells.data(), 1};
+        EXPECT_STREQ(Name(Renju::ForbiddenKind(view, c.y * 15 + c.x)), Name(c.want)) << c.name;
+        Renju::TRenjuBoard board(view);
+        board.KeepVerdicts();
+        EXPECT_STREQ(Name(board.Forbidden(c.y * 15 + c.x)), Name(c.want)) << c.name;
+    }
+}
+
 TEST(RenjuTest, AStoneKeptUpToDateChangesTheVerdict) {
     // The first diagram built stone by stone: the crossing point is legal until the fourth
     // stone makes the second three, and legal again when white closes one of them.
-    Renju::TRenjuBoard board(11, 11);
+    Renju::TRenjuBoard board(Renju::TSize{.width = 11, .height = 11});
     const int crossing = 5 * 11 + 5;
     const int stones[] = {5 * 11 + 3, 5 * 11 + 4, 3 * 11 + 5};
     for (int s : stones) {

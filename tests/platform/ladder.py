@@ -21,8 +21,10 @@ PLATFORM = ROOT / "platform"
 README = ROOT / "README.md"
 UNITS = ["controls", "dialogs", "app"]
 
-# A private header belongs to the module it serves.
-PRIVATE = {"ControlPrivate": "Controls", "MenuPrivate": "Menus", "HooksPrivate": "TestHooks"}
+# A private header (and FormKinds.cpp, the loader's table of kinds) belongs to the module it
+# serves.
+PRIVATE = {"ControlPrivate": "Controls", "MenuPrivate": "Menus", "HooksPrivate": "TestHooks",
+           "FormKinds": "FormLoader"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)\.h"', re.M)
 COMMENT = re.compile(r"#[^\n]*")
 CALL = re.compile(r"\b(add_subdirectory|add_library|target_link_libraries)\s*\(([^)]*)\)", re.S)

@@ -630,6 +630,9 @@ TEST(ProfileWrite, TempNameCollisionIsRetried) {
     EXPECT_EQ(ReadBytes(path), "[General]\nK=1\n");
 }
 
+// A user and group that the system does not know.
+constexpr uid_t kStranger = 61234;
+
 // Runs fn in a child process, as the unprivileged user "nobody" when we are root (root may write
 // anywhere) and as ourselves otherwise; returns fn's result.
 int RunUnprivileged(const std::function<int()>& fn) {
@@ -820,13 +823,48 @@ TEST(ProfileWrite, StaleTemporaryFilesAreRemoved) {
     EXPECT_EQ(ReadBytes(path), "[General]\nOpponentSkill=1\n");
 }
 
+// A group that another user has as primary group: group write with it lets that user in.
+std::optional<gid_t> SharedGroup() {
+    std::optional<gid_t> found;
+    ::setpwent();
+    while (const passwd* user = ::getpwent())
+        if (user->pw_uid != ::geteuid() && user->pw_gid != 0 && user->pw_gid != ::getegid()) {
+            found = user->pw_gid;
+            break;
+        }
+    ::endpwent();
+    return found;
+}
+
+// Whether writing through the link at path reached victim; the link stays in either case, and a
+// refused write is EACCES, the close's "Unable to write to" error, and leaves victim as it was.
+void ExpectFollowed(const std::string& path, const std::string& victim, bool followed) {
+    const std::string before = "echo hello\n";
+    WriteBytes(victim, before);
+    errno = 0;
+    const bool written = WritePrivateProfileString("General", "OpponentSkill", "1", path);
+    EXPECT_EQ(written, followed);
+    if (followed) {
+        EXPECT_EQ(ReadBytes(victim), before + "\n[General]\nOpponentSkill=1\n");
+    } else {
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(ReadBytes(victim), before);
+        try {
+            pfm::TIniFile(path).WriteInteger("General", "OpponentSkill", 1);
+            ADD_FAILURE() << "no exception";
+        } catch (const pfm::EPlatformError& e) {
+            EXPECT_STREQ(e.what(), "Unable to write to pentix.ini");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+}
+
 // Links where another user could have planted them are not followed: in a folder that group or
 // others may write to, unless it is sticky and the link is ours (or the folder owner's). The
 // file the link names is untouched; the same link in a private folder is written through.
 TEST(ProfileWrite, LinksOthersCouldPlantAreNotFollowed) {
     TempDir dir;
     const std::string victim = dir / "bashrc";
-    const std::string before = "echo hello\n";
     struct Case {
         mode_t folderMode;
         bool linkOfAnother;  // the link belongs to another user (needs root to set up)
@@ -837,38 +875,238 @@ TEST(ProfileWrite, LinksOthersCouldPlantAreNotFollowed) {
         {0777, false, false}, {0722, false, false}, {01777, false, true},
         {01770, false, true}, {01777, true, false}, {0700, true, true},
     };
+    // Our own group may be private to us, which lets group write in: one shared with another
+    // user is set where group write matters (root may give a folder any group).
+    const std::optional<gid_t> shared = SharedGroup();
     int n = 0;
     for (const Case& c : cases) {
-        if (c.linkOfAnother && ::geteuid() != 0) continue;
+        const bool groupMatters = (c.folderMode & S_IWGRP) && !(c.folderMode & S_ISVTX);
+        if ((c.linkOfAnother || groupMatters) && (::geteuid() != 0 || !shared)) continue;
         SCOPED_TRACE(::testing::Message()
                      << std::oct << c.folderMode << " another's link " << c.linkOfAnother);
         const std::string folder = dir / ("shared" + std::to_string(n++));
         std::filesystem::create_directory(folder);
         const std::string path = folder + "/pentix.ini";
-        WriteBytes(victim, before);
         std::filesystem::create_symlink(victim, path);
         if (c.linkOfAnother) {
             ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
         }
-        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
-        errno = 0;
-        const bool written = WritePrivateProfileString("General", "OpponentSkill", "1", path);
-        EXPECT_EQ(written, c.followed);
-        if (c.followed) {
-            EXPECT_EQ(ReadBytes(victim), before + "\n[General]\nOpponentSkill=1\n");
-        } else {
-            EXPECT_EQ(errno, EACCES);
-            EXPECT_EQ(ReadBytes(victim), before);
-            try {
-                pfm::TIniFile(path).WriteInteger("General", "OpponentSkill", 1);
-                ADD_FAILURE() << "no exception";
-            } catch (const pfm::EPlatformError& e) {
-                EXPECT_STREQ(e.what(), "Unable to write to pentix.ini");
-            }
+        if (groupMatters) {
+            ASSERT_EQ(::chown(folder.c_str(), uid_t(-1), *shared), 0);
         }
-        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        ExpectFollowed(path, victim, c.followed);
         EXPECT_EQ(Listing(folder), std::set<std::string>{"pentix.ini"});
     }
+}
+
+// Nor where someone else could redirect the lookup: every folder on the way to the link and to
+// its target must be ours or root's and closed to others (or sticky), and so must the folders
+// that links on the way lead through.
+TEST(ProfileWrite, LinksAreFollowedOnlyThroughFoldersNobodyElseCanChange) {
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    std::filesystem::create_directory(dir / "dotfiles");
+    const std::string victim = dir / "dotfiles/bashrc";
+    struct Case {
+        const char* what;
+        std::function<std::string()> setUp;  // makes a link to victim and gives its path
+        bool followed;
+        bool needsRoot = false;
+    };
+    auto folder = [&](const std::string& name, mode_t mode) {
+        std::filesystem::create_directories(dir / name);
+        ::chmod((dir / name).c_str(), mode);
+        return dir / name;
+    };
+    auto linkIn = [&](const std::string& where, const std::string& to) {
+        std::filesystem::create_symlink(to, where + "/pentix.ini");
+        return where + "/pentix.ini";
+    };
+    const std::vector<Case> cases = {
+        {"a sticky parent", [&] { return linkIn(folder("sticky/config", 0700), victim); }, true},
+        {"a parent others may write to",
+         [&] {
+             const std::string config = folder("open/config", 0700);
+             ::chmod((dir / "open").c_str(), 0777);
+             return linkIn(config, victim);
+         },
+         false},
+        {"another user's folder",
+         [&] {
+             const std::string config = folder("theirs", 0755);
+             EXPECT_EQ(::chown(config.c_str(), 65534, 65534), 0);
+             return linkIn(config, victim);
+         },
+         false, true},
+        {"a target whose path passes through a folder others may write to",
+         [&] {
+             folder("drop", 0777);
+             return linkIn(folder("config2", 0700), dir / "drop/../dotfiles/bashrc");
+         },
+         false},
+        {"a target through a link that others could swap",
+         [&] {
+             const std::string drop = folder("drop2", 0700);
+             std::filesystem::create_symlink(dir / "dotfiles", drop + "/hop");
+             ::chmod(drop.c_str(), 0777);
+             return linkIn(folder("config3", 0700), drop + "/hop/bashrc");
+         },
+         false},
+        {"a target through a link of our own",
+         [&] {
+             const std::string own = folder("own", 0755);
+             std::filesystem::create_symlink("../dotfiles", own + "/hop");
+             return linkIn(folder("config4", 0700), own + "/hop/bashrc");
+         },
+         true},
+    };
+    ::chmod((dir / "dotfiles").c_str(), 0755);
+    std::filesystem::create_directory(dir / "sticky");
+    ::chmod((dir / "sticky").c_str(), 01777);
+    for (const Case& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        SCOPED_TRACE(c.what);
+        ExpectFollowed(c.setUp(), victim, c.followed);
+    }
+}
+
+// Runs fn in a child process as a user unknown to the system, whose group is its own (unknown
+// too, so it has no other member) or the group given; returns fn's result. Needs root.
+int RunAsStranger(const std::function<int()>& fn, std::optional<gid_t> group = std::nullopt) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(group.value_or(kStranger)) != 0 ||
+            ::setuid(kStranger) != 0)
+            _exit(99);
+        _exit(fn());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// A settings folder open to its group (as a umask of 002 makes it) is as safe as a private one
+// when the group is the user's own private group; one that another user has as primary group is
+// not.
+TEST(ProfileWrite, AFolderOpenToOnlyOurPrivateGroupIsSafe) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    const std::optional<gid_t> shared = SharedGroup();
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string dotfiles = dir / "dotfiles", config = dir / "config";
+    for (const std::string& f : {dotfiles, config}) {
+        std::filesystem::create_directory(f);
+        ASSERT_EQ(::chown(f.c_str(), kStranger, kStranger), 0);
+    }
+    ::chmod(config.c_str(), 0775);
+    const std::string victim = dotfiles + "/pentix.ini", path = config + "/pentix.ini";
+    std::filesystem::create_symlink(victim, path);
+    ASSERT_EQ(::lchown(path.c_str(), kStranger, kStranger), 0);
+    auto write = [&] {
+        if (!WritePrivateProfileString("General", "OpponentSkill", "1", path))
+            return errno == EACCES ? 1 : 2;
+        return ReadBytes(victim) == "[General]\nOpponentSkill=1\n" ? 0 : 3;
+    };
+    EXPECT_EQ(RunAsStranger(write), 0);
+    if (!shared) return;
+    std::filesystem::remove(victim);
+    ASSERT_EQ(::chown(config.c_str(), kStranger, *shared), 0);
+    ASSERT_EQ(::chmod(config.c_str(), 0775), 0);
+    EXPECT_EQ(RunAsStranger(write, *shared), 1);
+    EXPECT_FALSE(std::filesystem::exists(victim));
+}
+
+// The writers' lock is a file of our own beside the settings file, which nobody else can open:
+// someone holding the folder does not delay a write; a writer of ours holding the lock file
+// does, with the wait hook called meanwhile, until it lets go; the lock file goes with the last
+// writer. Another user's file at the lock file's name is not used (the write goes on unlocked).
+TEST(ProfileWrite, WritersTakeTurnsOnALockFileOfTheirOwn) {
+    TempDir dir;
+    const std::string path = dir / "pentix.ini", lockPath = dir / ".pentix.ini.lock";
+    WriteBytes(path, "[General]\nOpponentSkill=3\n");
+    int waits = 0;
+    pfm::SetProfileWaitHook([&] { ++waits; });
+    {
+        const int folder = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+        EXPECT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "4", path));
+        ::close(folder);
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"pentix.ini"});
+    }
+    {
+        const int held = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        struct stat lock {};
+        pfm::SetProfileWaitHook([&] {
+            if (++waits < 3) return;
+            ::stat(lockPath.c_str(), &lock);
+            ::close(held);
+        });
+        EXPECT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "5", path));
+        EXPECT_EQ(waits, 3);
+        EXPECT_EQ(lock.st_mode & 0777, 0600u) << "a lock file others could open";
+        EXPECT_EQ(GetPrivateProfileString("General", "OpponentSkill", "", path), "5");
+        EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"pentix.ini"});
+    }
+    if (::geteuid() == 0) {
+        waits = 0;
+        WriteBytes(lockPath, "");
+        ASSERT_EQ(::chown(lockPath.c_str(), 65534, 65534), 0);
+        const int theirs = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(theirs, LOCK_EX), 0);
+        EXPECT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "2", path));
+        ::close(theirs);
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"pentix.ini", ".pentix.ini.lock"}));
+    }
+    pfm::SetProfileWaitHook({});
+}
+
+// What is decided is decided on what was opened: a link swapped in after the name was looked at
+// (here while the write waits for the lock) is judged as a link, and not followed in a folder
+// others may write to. A file that replaces another user's takes the mode the umask gives, not
+// theirs.
+TEST(ProfileWrite, DecidesOnWhatItOpened) {
+    TempDir dir;
+    const std::string folder = dir / "open", secret = dir / "secret";
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 0777);
+    const std::string path = folder + "/pentix.ini", lockPath = folder + "/.pentix.ini.lock";
+    WriteBytes(secret, "[General]\nPassword=1\n");
+    ::chmod(secret.c_str(), 0600);
+    WriteBytes(path, "[General]\nOpponentSkill=3\n");
+    const int held = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    pfm::SetProfileWaitHook([&] {
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(secret, path);
+        ::close(held);
+    });
+    errno = 0;
+    EXPECT_FALSE(WritePrivateProfileString("General", "OpponentSkill", "1", path));
+    EXPECT_EQ(errno, EACCES);
+    pfm::SetProfileWaitHook({});
+    EXPECT_EQ(ReadBytes(secret), "[General]\nPassword=1\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+
+    const mode_t umask = ::umask(022);
+    std::filesystem::remove(path);
+    for (const bool ours : {true, false}) {
+        if (!ours && ::geteuid() != 0) continue;
+        WriteBytes(path, "[General]\nOpponentSkill=3\n");
+        ::chmod(path.c_str(), 0666);
+        if (!ours) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "1", path));
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << "ours " << ours;
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+    ::umask(umask);
 }
 
 // Several programs saving different keys of one file at once: every write succeeds and no key
@@ -910,13 +1148,15 @@ TEST(ProfileWrite, RacingWritersOfDifferentKeysLoseNothing) {
 }
 
 // A file mounted over its path cannot be renamed over (EBUSY) but can be written: it is
-// rewritten in place, as in a folder that refuses new files.
+// rewritten in place, as in a folder that refuses new files, and temporary files that killed
+// writers left are removed as after a replace.
 TEST(ProfileWrite, AFileThatCannotBeRenamedOverIsWrittenInPlace) {
     TempDir dir;
     const std::string path = dir / "pentix.ini";
     WriteBytes(path, "; mine\n[General]\nOpponentSkill=3\nYourFirstMove=0\n");
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    WriteBytes(dir / ".pentix.ini.0a1b2c3d", "left by a writer that was killed");
     ScopedFaultHook hook(
         [](pfm::ProfileWriteStep s) { return s == pfm::ProfileWriteStep::Rename ? EBUSY : 0; });
     ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "1", path));

@@ -47,6 +47,15 @@ TEST_F(ScreenReader, WhatOneTurnAnnouncesIsOneNotificationThatDrawsNothing) {
     pfm::Announce(&form, "G7 is taken");
     Pump();
     EXPECT_EQ(pfm::LastAnnouncement(&form), "G7 is taken.") << "a new turn, a new notification";
+
+    // A part taken back before the turn ends is not said; once said it cannot be.
+    pfm::Announce(&form, "You H9");
+    EXPECT_TRUE(pfm::Withdraw(&form, "You H9"));
+    EXPECT_FALSE(pfm::Withdraw(&form, "You H9"));
+    pfm::Announce(&form, "Computer G8, after your H9");
+    Pump();
+    EXPECT_EQ(pfm::LastAnnouncement(&form), "Computer G8, after your H9.");
+    EXPECT_FALSE(pfm::Withdraw(&form, "Computer G8, after your H9"));
     EXPECT_EQ(form.Widget()->grab().toImage(), before);
 }
 

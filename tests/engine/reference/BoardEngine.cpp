@@ -25,7 +25,7 @@ TBoardEngine<TCell>::TBoardEngine(int width, int height, TWinRule rule, bool com
       blackCode_(rule != wrRenju   ? kEmptyCell
                  : computerIsBlack ? kComputerStone
                                    : kHumanStone) {
-    if (rule == wrRenju) renju_.emplace(width, height);
+    if (rule == wrRenju) renju_.emplace(Renju::TSize{.width = width, .height = height});
     assert(width >= kMinBoardSide && width <= kMaxBoardSide);
     assert(height >= kMinBoardSide && height <= kMaxBoardSide);
     assert(width * height - 1 <= std::numeric_limits<TCell>::max());
@@ -54,7 +54,7 @@ void TBoardEngine<TCell>::ResetBoard() {
     const int w = width_, h = height_;
     std::fill(board_.begin(), board_.end(), kEmptyCell);
     for (TCellList& list : cellLines_) list.fill(0);
-    if (renju_) *renju_ = Renju::TRenjuBoard(w, h);
+    if (renju_) *renju_ = Renju::TRenjuBoard(Renju::TSize{.width = w, .height = h});
 
     int line = 1;
     // A line from (row, column) in direction (dr, dc); the families and loops keep the order

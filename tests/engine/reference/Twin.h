@@ -139,7 +139,9 @@ class TTwin {
                            << "IsLegalCell(" << c << ", " << computer << ") differs";
             }
         }
-        if (!fast_.CheckInvariants()) return ::testing::AssertionFailure() << "invariants";
+        const char* broken = nullptr;
+        if (!fast_.CheckInvariants(&broken))
+            return ::testing::AssertionFailure() << "invariant broken: " << broken;
         return ::testing::AssertionSuccess();
     }
 
