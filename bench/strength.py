@@ -52,8 +52,14 @@ def match(args, name, size, rule, turns, skills, seed):
     var = (wins * (1 - p) ** 2 + draws * (0.5 - p) ** 2 + losses * p ** 2) / games
     se = math.sqrt(var / games)
     lo, hi = max(p - 1.96 * se, 0), min(p + 1.96 * se, 1)
-    print(f"| {name} | {games} | {int(wins)}/{draws}/{int(losses)} | {p:.3f} ± {1.96 * se:.3f} | "
-          f"{elo(p):+.0f} ({elo(lo):+.0f} to {elo(hi):+.0f}) |", flush=True)
+    if losses == 0 and draws == 0:
+        # Every game won: no spread to measure; the score whose chance of so many wins in a row
+        # is 2.5 % bounds it from below.
+        bound = 0.025 ** (1 / games)
+        text = f"1.000 (over {bound:.3f}) | over {elo(bound):+.0f}"
+    else:
+        text = f"{p:.3f} ± {1.96 * se:.3f} | {elo(p):+.0f} ({elo(lo):+.0f} to {elo(hi):+.0f})"
+    print(f"| {name} | {games} | {int(wins)}/{draws}/{int(losses)} | {text} |", flush=True)
     return result["times"][0]
 
 
