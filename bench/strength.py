@@ -93,6 +93,8 @@ def middle_games(args):
     rng = random.Random(5)
     depths, rates = [], []
     is_move = lambda line: "," in line and not line.startswith(("MESSAGE", "ERROR", "OK"))
+    # A move, or the refusal of a position whose game is over.
+    is_answer = lambda line: is_move(line) or line.startswith("ERROR")
     for game in range(args.positions):
         stones = []
         for _ in range(rng.randrange(2, 5)):
@@ -106,7 +108,7 @@ def middle_games(args):
             board = ["START 15", "INFO timeout_turn 20", "BOARD"]
             board += [f"{x},{y},{1 if i % 2 == own else 2}" for i, (x, y) in enumerate(stones)]
             board.append("DONE")
-            answer = [line for line in brain_lines(args.brain, board, is_move) if is_move(line)]
+            answer = [line for line in brain_lines(args.brain, board, is_answer) if is_move(line)]
             if not answer:
                 break
             x, y = map(int, answer[-1].split(","))
@@ -115,7 +117,7 @@ def middle_games(args):
         board = ["START 15", "INFO timeout_turn 500", "BOARD"]
         board += [f"{x},{y},{1 if i % 2 == own else 2}" for i, (x, y) in enumerate(stones)]
         board.append("DONE")
-        read = brain_lines(args.brain, board, is_move)
+        read = brain_lines(args.brain, board, is_answer)
         iterations = [line.split() for line in read if line.startswith("MESSAGE depth")]
         if not iterations:
             continue  # solved at once, or the game ended
