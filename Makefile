@@ -7,7 +7,7 @@ BUILD_PACKAGES := g++ cmake ninja-build make pkg-config qt6-base-dev libgl-dev l
 PACKAGES := $(BUILD_PACKAGES) xvfb xauth xdotool x11-utils imagemagick \
             desktop-file-utils appstream dpkg-dev file lintian man-db groff-base \
             dbus at-spi2-core python3-pyatspi weston qt6-wayland qt6-wayland-dev \
-            orca speech-dispatcher openbox clang libclang-rt-14-dev libfuzzer-14-dev
+            orca speech-dispatcher openbox clang clang-tidy libclang-rt-14-dev libfuzzer-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_UPDATED ?=
@@ -17,8 +17,8 @@ PREFIX ?= /usr/local
 WERROR ?=
 CMAKE_FLAGS := $(if $(WERROR),-DPENTIX_WERROR=$(WERROR))
 
-.PHONY: deps deps-build configure build run test check bench format test-sanitize test-tournament \
-        install package fuzz test-reproducible clean
+.PHONY: deps deps-build configure build run test check bench format tidy test-sanitize \
+        test-tournament install package fuzz test-reproducible clean
 
 deps:
 	@$(MAKE) --no-print-directory deps-build BUILD_PACKAGES="$(PACKAGES)"
@@ -79,6 +79,12 @@ test-tournament: deps build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# clang-tidy's checks of .clang-tidy over every source the build compiles (Qt's generated files
+# aside); any finding fails. GCC's own warning options mean nothing to clang.
+tidy: deps build
+	run-clang-tidy -p build -quiet -j $(JOBS) -extra-arg=-Wno-unknown-warning-option \
+	  '^$(CURDIR)/(?!build)'
 
 install: build
 	cmake --install build --prefix $(PREFIX)

@@ -556,7 +556,8 @@ void TControlCanvas::CreateHandle() {
 TGraphicControl::TGraphicControl(TComponent* AOwner)
     : TControl(AOwner), canvas_(std::make_unique<TControlCanvas>(this)) {}
 
-TGraphicControl::~TGraphicControl() {
+// SetParent throws only for a control made its own parent, never when detaching.
+TGraphicControl::~TGraphicControl() {  // NOLINT(bugprone-exception-escape)
     canvas_->FreeHandle();
     SetParent(nullptr);
 }

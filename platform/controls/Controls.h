@@ -183,7 +183,6 @@ class TControlCanvas : public TCanvas {
     friend struct pfm::detail::ControlAccess;
     TControl* control_;
     DCHandle own_;
-    bool flushPending_ = false;
     bool flushOnChange_ = false;  // the context draws outside the paint cycle
 };
 
@@ -193,7 +192,7 @@ class TControlCanvas : public TCanvas {
 class TGraphicControl : public TControl {
   public:
     explicit TGraphicControl(TComponent* AOwner);
-    ~TGraphicControl() override;
+    ~TGraphicControl() override;  // NOLINT(bugprone-exception-escape): see its definition
     TCanvas* Canvas();
 
   private:

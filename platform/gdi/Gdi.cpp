@@ -37,7 +37,7 @@ BitmapObject::BitmapObject(int width, int height, bool monochrome)
       width_(std::max(width, 0)),
       height_(std::max(height, 0)) {}
 
-BitmapObject::BitmapObject(QImage image)
+BitmapObject::BitmapObject(const QImage& image)
     : image_(image.convertToFormat(QImage::Format_RGB32)),
       mono_(false),
       width_(image.width()),

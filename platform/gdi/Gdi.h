@@ -16,7 +16,8 @@
 class BitmapObject {
   public:
     BitmapObject(int width, int height, bool monochrome);  // all pixels 0 (black)
-    explicit BitmapObject(QImage image);  // colour bitmap holding a copy of the image's pixels
+    // A colour bitmap holding a copy of the image's pixels.
+    explicit BitmapObject(const QImage& image);
     int Width() const;
     int Height() const;
     bool Monochrome() const;

@@ -203,6 +203,7 @@ TEST_F(SecretPanelTest, RunDrawsEveryOffsetOnceThenEnds) {
         SCOPED_TRACE(n);
         starts = stops = 0;
         std::vector<std::string> lines;
+        lines.reserve(n);
         for (int i = 0; i < n; ++i) lines.push_back("line " + std::to_string(i + 1));
         panel->SetLines(MakeLines(lines));
         panel->SetActive(true);

@@ -162,7 +162,7 @@ TEST(MemoryDC, SelectedBitmapLivesAsLongAsItsHolders) {
         EXPECT_EQ(bitmap, nullptr);
         EXPECT_FALSE(watch.expired());
         DCHandle moved = std::move(dc);
-        EXPECT_EQ(dc.get(), nullptr);
+        EXPECT_EQ(dc.get(), nullptr);  // NOLINT(bugprone-use-after-move): left empty
         EXPECT_FALSE(watch.expired());
         DeleteDC(moved);
         EXPECT_EQ(moved.get(), nullptr);

@@ -465,7 +465,7 @@ TEST(ProfileWrite, BareNameLivesInTheConfigFolderCreatedPrivate) {
         EXPECT_FALSE(ini.ReadBool("General", "YourFirstMove", true));
     }
     // Without an absolute XDG_CONFIG_HOME the folder is ~/.config.
-    for (std::optional<std::string> xdg :
+    for (const std::optional<std::string>& xdg :
          {std::optional<std::string>(), std::optional("rel/x"s), std::optional(""s)}) {
         ScopedEnv config("XDG_CONFIG_HOME", xdg);
         ScopedEnv home("HOME", dir / "home");
