@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Nrg1.h"
+#include "Pixels.h"
 #include "Profile.h"
 #include "TempFiles.h"
 
@@ -33,10 +34,7 @@ class MainWindowTest : public ::testing::Test {
     TForm1& F() { return *form_; }
 
     // A pixel of the window's client area.
-    COLORREF At(int x, int y) {
-        QRgb p = form_->Surface().pixel(x, y);
-        return RGB(qRed(p), qGreen(p), qBlue(p));
-    }
+    COLORREF At(int x, int y) { return testpixels::PixelAt(form_->Surface(), x, y); }
 
     std::string SettingsPath() const {
         return config_.path().toStdString() + "/" +

@@ -12,9 +12,12 @@
 #include "CustCtrl.h"
 #include "Errors.h"
 #include "ExtCtrls.h"
+#include "Pixels.h"
 #include "TestHooks.h"
 
 namespace {
+
+using testpixels::PixelAt;
 
 constexpr COLORREF kFace = RGB(192, 192, 192), kShadow = RGB(128, 128, 128),
                    kHighlight = RGB(255, 255, 255), kMaroon = RGB(128, 0, 0);
@@ -37,8 +40,7 @@ TStringList MakeLines(const std::vector<std::string>& lines) {
 }
 
 COLORREF Px(TWinControl& control, int x, int y) {
-    const QRgb c = control.Surface().pixel(x, y);
-    return RGB(qRed(c), qGreen(c), qBlue(c));
+    return PixelAt(control.Surface(), x, y);
 }
 
 QImage TextArea(TSecretPanel& panel) {
@@ -49,10 +51,7 @@ QImage TextArea(TSecretPanel& panel) {
 std::set<COLORREF> Colours(const QImage& image) {
     std::set<COLORREF> out;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            out.insert(RGB(qRed(c), qGreen(c), qBlue(c)));
-        }
+        for (int x = 0; x < image.width(); ++x) out.insert(PixelAt(image, x, y));
     return out;
 }
 
