@@ -160,12 +160,10 @@ TEST_F(MainWindow, ExitAndCloseGameWriteTheSettings) {
         else
             F().BitBtn1->Click();
         EXPECT_FALSE(F().Showing()) << way;
-        std::ifstream in(SettingsPath());
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_NE(text.str().find("[General]"), std::string::npos) << way;
-        EXPECT_NE(text.str().find("OpponentSkill=3"), std::string::npos) << way;
-        EXPECT_NE(text.str().find("YourFirstMove=0"), std::string::npos) << way;
+        const std::string text = testfiles::ReadBytes(SettingsPath());
+        EXPECT_NE(text.find("[General]"), std::string::npos) << way;
+        EXPECT_NE(text.find("OpponentSkill=3"), std::string::npos) << way;
+        EXPECT_NE(text.find("YourFirstMove=0"), std::string::npos) << way;
     }
 }
 
@@ -189,8 +187,8 @@ TEST_F(MainWindow, AboutBoxComesAndGoes) {
 TEST_F(MainWindow, AFailedWriteKeepsTheWindowOpen) {
     Create();
     // A folder that cannot be created: its parent is a file.
-    const std::string blocker = config_.path().toStdString() + "/file";
-    std::ofstream(blocker) << "x";
+    const std::string blocker = config_ / "file";
+    testfiles::WriteBytes(blocker, "x");
     const testfiles::ScopedEnv blocked("XDG_CONFIG_HOME", blocker + "/config");
     EXPECT_THROW(F().Exit1->Click(), pfm::EPlatformError);
     EXPECT_TRUE(F().Showing());
