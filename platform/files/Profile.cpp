@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Errors.h"
@@ -649,8 +650,8 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
     return std::int32_t(bits);
 }
 
-void SetProfileFaultHook(ProfileFaultHook hook) {
-    FaultHook() = std::move(hook);
+ProfileFaultHook SetProfileFaultHook(ProfileFaultHook hook) {
+    return std::exchange(FaultHook(), std::move(hook));
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +37,6 @@ class Unit3Test : public ::testing::Test {
   protected:
     void SetUp() override { path = dir / kFileName; }
     void TearDown() override {
-        pfm::SetProfileFaultHook(nullptr);
         delete Form1;
         Form1 = nullptr;
     }
@@ -100,7 +100,8 @@ TEST_F(Unit3Test, AFailedWriteNamesTheFileAndLeavesItAlone) {
     WriteFile("[General]\nOpponentSkill=2\nYourFirstMove=0\n");
     for (auto step : {pfm::ProfileWriteStep::Create, pfm::ProfileWriteStep::Write,
                       pfm::ProfileWriteStep::Rename}) {
-        pfm::SetProfileFaultHook([step](pfm::ProfileWriteStep s) { return s == step ? 28 : 0; });
+        const pfm::ScopedProfileFaultHook full(
+            [step](pfm::ProfileWriteStep s) { return s == step ? ENOSPC : 0; });
         try {
             WriteOptions(4, 1);
             ADD_FAILURE() << "no error";
@@ -151,10 +152,11 @@ TEST_F(Unit3Test, ACloseKilledAtAnyMomentLeavesTheOldOptionsOrTheNew) {
     KilledCloses closes(path, "; mine\r\n[General]\r\nOpponentSkill=2\r\nYourFirstMove=1\r\n",
                         "; mine\r\n[General]\r\nOpponentSkill=4\r\nYourFirstMove=0\r\n");
     int steps = 0;
-    pfm::SetProfileFaultHook([&](pfm::ProfileWriteStep) { return ++steps, 0; });
-    WriteFile("; mine\r\n[General]\r\nOpponentSkill=2\r\nYourFirstMove=1\r\n");
-    WriteOptions(4, 0);
-    pfm::SetProfileFaultHook(nullptr);
+    {
+        const pfm::ScopedProfileFaultHook count([&](pfm::ProfileWriteStep) { return ++steps, 0; });
+        WriteFile("; mine\r\n[General]\r\nOpponentSkill=2\r\nYourFirstMove=1\r\n");
+        WriteOptions(4, 0);
+    }
     ASSERT_GT(steps, 0);
     const std::string folder = dir.Path();
     auto temporaries = [&folder] {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -83,11 +84,6 @@ int LineHeightOf(const TFont& font) {
     GetTextMetrics(dc, &tm);
     return tm.tmHeight + tm.tmExternalLeading;
 }
-
-struct TimerFailure {
-    TimerFailure() { pfm::testing::FailTimerAllocation(true); }
-    ~TimerFailure() { pfm::testing::FailTimerAllocation(false); }
-};
 
 class SecretPanelTest : public ::testing::Test {
   protected:
@@ -447,8 +443,8 @@ TEST_F(SecretPanelTest, FailedStartReturnsToIdle) {
             if (c.handlerThrows) throw std::runtime_error("refused");
         };
         try {
-            std::unique_ptr<TimerFailure> failure;
-            if (c.failTimer) failure = std::make_unique<TimerFailure>();
+            std::optional<pfm::testing::ScopedTimerFailure> failure;
+            if (c.failTimer) failure.emplace();
             panel->SetActive(true);
             ADD_FAILURE() << "no error";
         } catch (const std::exception& e) {
