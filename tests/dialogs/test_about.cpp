@@ -224,44 +224,9 @@ class DownloadPageTest : public AboutBoxTest {
     std::vector<std::string> opened;
 };
 
+// The page as it must be written (tests/dialogs/download_page.htm.in).
 std::string ExpectedPage() {
-    using namespace Packager;
-    const std::string mail = std::string("mailto:") + ContactEmail;
-    const std::string lines[22] = {
-        "<html>",
-        "",
-        "<head>",
-        std::string("<title>Download programs of ") + MakerName + "</title>",
-        "</head>",
-        "",
-        R"(<body link="#0000FF" vlink="#800080">)",
-        std::string("<h1 align=center>") + MakerNameTownCountry + "</h1>",
-        "<hr size=3 width=80%>",
-        std::string(R"(<p align=center><a href=")") + DownloadPageUrl +
-            R"("><font size=5><strong>Download latest shareware programs ...</strong></font></a></p>)",
-        "<hr size=3 width=80%>",
-        R"(<h2 align=center><a href=")" + mail +
-            R"("><strong>Contact us per e-mail ...</strong></a></h2>)",
-        "<hr size=1>",
-        R"(<h2 align=center><font FACE="ARIAL"><MARQUEE BEHAVIOR="SLIDE"><font size=5><em><strong><b>Best viewed with FREE Microsoft Internet Explorer 2.0 ! </MARQUEE></font></b></strong></em></font></h2>)",
-        std::string(R"(<p align=center>Here is <a href=")") + BrowserExtensionsUrl +
-            R"(">International Extensions</a> for <a href=")" + BrowserHomeUrl +
-            R"(">Microsoft Internet Explorer 2.0</a></p>)",
-        "<hr size=1>",
-        std::string(R"(<p align=left>The <a href=")") + CounterHomeUrl +
-            R"(">Web-Counter</a> says there have been <img src=")" + CounterImageUrl +
-            R"(" alt="0000" align=bottom hspace=10> visitors to this page since May 5, 1996.</p>)",
-        std::string("<p><font size=2><i>") + RightsNotice + R"(</i></font><a href=")" + mail +
-            R"("><font size=2><i>)" + RightsHolder + "</i></font></a><font size=2><i>, " +
-            MakerTown + R"(, </i></font><a href=")" + CountryPageUrl + R"(">)",
-        std::string("<font size=2><i>") + MakerCountry + ".</i></font></a></p>",
-        "</body>",
-        "",
-        "</html>",
-    };
-    std::string page;
-    for (const std::string& line : lines) page += line + "\r\n";
-    return page;
+    return ReadBytes(PENTIX_DOWNLOAD_PAGE);
 }
 
 TEST_F(DownloadPageTest, WritesThePageByteForByteAndOpensIt) {
