@@ -101,8 +101,7 @@ class MouseRouter {
         w.pressTarget = target;
         const QPoint origin = Origin(target);
         const TMouseButton button = *known;
-        TShiftState shift = ToShift(e->modifiers(), e->buttons());
-        if (dbl) shift |= ssDouble;
+        const TShiftState shift = ToShift(e->modifiers(), e->buttons());
         const QPointer<SurfaceWidget> widget(w.surface.widget);
         if (dbl && (target->ControlStyle() & csDoubleClicks)) {
             RunGuarded([&] { target->DblClick(); });

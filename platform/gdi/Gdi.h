@@ -33,12 +33,11 @@ class BitmapObject {
 using HBITMAP = std::shared_ptr<BitmapObject>;
 
 struct BITMAP {
-    int bmWidth = 0, bmHeight = 0, bmPlanes = 1, bmBitsPixel = 0;
+    int bmWidth = 0, bmHeight = 0, bmBitsPixel = 0;
 };
 
 struct TEXTMETRIC {
-    int tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0, tmExternalLeading = 0,
-        tmAveCharWidth = 0, tmMaxCharWidth = 0;
+    int tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0, tmExternalLeading = 0;
 };
 
 // Raster operations.
