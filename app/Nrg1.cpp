@@ -75,7 +75,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 
     TL1 = NewControl<TTrafficLight>("TL1", this, 445, 216, 49, 57);
     TL1->SetActiveLight(alGreen);
-    TL1->SetCaseColor(49344);
+    TL1->SetCaseColor(49344);  // RGB(192, 192, 0)
 
     Memo1 = NewControl<TMemo>("Memo1", this, 400, 8, 169, 201);
     Memo1->SetReadOnly(true);

@@ -170,7 +170,7 @@ TEST(TrafficLight, SettersRepaintAtOnceOnlyOnChange) {
     f.Mark(0, 19);
     f.light->SetActiveLight(alGreen);
     EXPECT_TRUE(f.Marked(0, 19));
-    f.light->SetCaseColor(49344);
+    f.light->SetCaseColor(49344);  // RGB(192, 192, 0), the default
     EXPECT_TRUE(f.Marked(0, 19));
 
     f.light->SetActiveLight(alRed);
