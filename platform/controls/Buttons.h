@@ -2,27 +2,14 @@
 // Push buttons with a stock picture.
 #include "StdCtrls.h"
 
-enum TBitBtnKind {
-    bkCustom,
-    bkOK,
-    bkCancel,
-    bkHelp,
-    bkYes,
-    bkNo,
-    bkClose,
-    bkAbort,
-    bkRetry,
-    bkIgnore,
-    bkAll
-};
+enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkClose, bkRetry };
 
-// A TButton with a glyph. Setting Kind gives the kind's stock picture (OK, Cancel, Close and
-// Retry have one, StockGlyphs.h; the other kinds none) and the kind's defaults: Default (OK, Yes),
-// Cancel (Cancel, No), ModalResult (mrOk, mrCancel, mrRetry, …) and caption ("OK", "Cancel",
-// "&Close", "&Retry", …; while loading only when no caption is set yet). A Close-kind button
-// without OnClick closes its form when clicked. Margin: -1 (default) centres glyph and caption
-// together; otherwise the glyph stands Margin pixels from the left edge and the caption is centred
-// in the space right of it.
+// A TButton with a glyph. Setting Kind gives the kind's stock picture (StockGlyphs.h) and the
+// kind's defaults: Default (OK), Cancel (Cancel), ModalResult (mrOk, mrCancel, mrRetry) and
+// caption ("OK", "Cancel", "&Close", "&Retry"; while loading only when no caption is set yet). A
+// Close-kind button without OnClick closes its form when clicked. Margin: -1 (default) centres
+// glyph and caption together; otherwise the glyph stands Margin pixels from the left edge and the
+// caption is centred in the space right of it.
 class TBitBtn : public TButton {
   public:
     explicit TBitBtn(TComponent* AOwner);  // 75 × 25, bkCustom, Margin -1
@@ -30,11 +17,10 @@ class TBitBtn : public TButton {
     void SetKind(TBitBtnKind kind);
     int Margin() const { return margin_; }
     void SetMargin(int margin);
-    int Spacing() const { return spacing_; }  // pixels between glyph and caption, default 4
-    void SetSpacing(int spacing);
     void Click() override;
 
   private:
     TBitBtnKind kind_ = bkCustom;
-    int margin_ = -1, spacing_ = 4;
+    int margin_ = -1;
+    int spacing_ = 4;  // pixels between glyph and caption
 };

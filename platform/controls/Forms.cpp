@@ -53,7 +53,8 @@ class FormWindow : public QDialog {
             e->accept();
             return;
         }
-        QWidget::keyPressEvent(e);
+        // Past QDialog's own Enter and Escape handling: the form's keys are its own.
+        QWidget::keyPressEvent(e);  // NOLINT(bugprone-parent-virtual-call)
     }
     void resizeEvent(QResizeEvent* e) override {
         QDialog::resizeEvent(e);

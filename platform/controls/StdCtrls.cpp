@@ -432,16 +432,6 @@ void TScrollBar::SetPosition(int position) {
     SetParams(position, min_, max_);
 }
 
-void TScrollBar::SetSmallChange(int step) {
-    smallChange_ = step;
-    Apply();
-}
-
-void TScrollBar::SetLargeChange(int step) {
-    largeChange_ = step;
-    Apply();
-}
-
 // ---------------------------------------------------------------------------------------------
 // TRadioButton
 

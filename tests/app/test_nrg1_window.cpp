@@ -128,12 +128,10 @@ TEST_F(MainWindow, ExitAndCloseGameWriteTheSettings) {
         else
             F().BitBtn1->Click();
         EXPECT_FALSE(F().Showing()) << way;
-        std::ifstream in(SettingsPath());
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_NE(text.str().find("[General]"), std::string::npos) << way;
-        EXPECT_NE(text.str().find("OpponentSkill=3"), std::string::npos) << way;
-        EXPECT_NE(text.str().find("YourFirstMove=0"), std::string::npos) << way;
+        const std::string text = testfiles::ReadBytes(SettingsPath());
+        EXPECT_NE(text.find("[General]"), std::string::npos) << way;
+        EXPECT_NE(text.find("OpponentSkill=3"), std::string::npos) << way;
+        EXPECT_NE(text.find("YourFirstMove=0"), std::string::npos) << way;
     }
 }
 

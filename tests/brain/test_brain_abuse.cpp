@@ -482,7 +482,7 @@ class Generator {
         s.misuse = misuse;
         Push(std::move(s));
     }
-    void PushSkill(long long skill, std::string text) {
+    void PushSkill(long long skill, const std::string& text) {
         Step s;
         s.line = Command("INFO", (Chance(85) ? "skill " : "SKILL ") + text);
         s.act = Act::InfoSkill;
