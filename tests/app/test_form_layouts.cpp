@@ -86,7 +86,9 @@ TEST_F(FormLayouts, EveryWindowIsItsFormFile) {
             TComponent* component = form->FindComponent(c.name);
             ASSERT_NE(component, nullptr);
             const std::unique_ptr<TComponent> fresh(pfm::FindKind(c.kind)->create(nullptr));
-            EXPECT_EQ(typeid(*component), typeid(*fresh)) << c.kind;
+            const TComponent& loaded = *component;
+            const TComponent& made = *fresh;
+            EXPECT_EQ(typeid(loaded), typeid(made)) << c.kind;
 
             const auto* caption = Stored(c, "Caption");
             if (auto* item = dynamic_cast<TMenuItem*>(component)) {
