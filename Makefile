@@ -7,7 +7,7 @@ BUILD_PACKAGES := g++ cmake ninja-build make pkg-config qt6-base-dev libgl-dev l
 PACKAGES := $(BUILD_PACKAGES) libxdamage-dev xvfb xauth xdotool x11-utils imagemagick \
             desktop-file-utils appstream dpkg-dev file lintian man-db groff-base \
             dbus at-spi2-core python3-pyatspi weston qt6-wayland qt6-wayland-dev \
-            orca speech-dispatcher openbox clang clang-tidy libclang-rt-14-dev libfuzzer-14-dev
+            orca speech-dispatcher openbox clang clang-format clang-tidy libclang-rt-14-dev libfuzzer-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_UPDATED ?=
@@ -17,7 +17,7 @@ PREFIX ?= /usr/local
 WERROR ?=
 CMAKE_FLAGS := $(if $(WERROR),-DPENTIX_WERROR=$(WERROR))
 
-.PHONY: deps deps-build configure build run test check bench format tidy test-sanitize \
+.PHONY: deps deps-build configure build run test check bench format format-check tidy test-sanitize \
         test-tournament install package fuzz test-reproducible clean
 
 deps:
@@ -79,6 +79,10 @@ test-tournament: deps build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails on any tracked source that `make format` would change.
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 # clang-tidy's checks of .clang-tidy over every source the build compiles (Qt's generated files
 # aside); any finding fails. GCC's own warning options mean nothing to clang.
