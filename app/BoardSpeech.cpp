@@ -1,4 +1,4 @@
-#include "BoardSpeech.h"
+#include "app/BoardSpeech.h"
 
 #include <algorithm>
 #include <cctype>

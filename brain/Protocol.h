@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Game.h"
+#include "brain/Game.h"
 
 namespace Brain {
 

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "Controls.h"
-#include "ExtCtrls.h"
-#include "Graphics.h"
+#include "gdi/Graphics.h"
+#include "widgets/Controls.h"
+#include "widgets/ExtCtrls.h"
 
 class TAnimateImage : public TCustomControl {
   public:

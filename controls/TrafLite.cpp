@@ -1,6 +1,6 @@
-#include "TrafLite.h"
+#include "controls/TrafLite.h"
 
-#include "FormLoader.h"
+#include "widgets/FormLoader.h"
 
 const TColor LampColors[3][5] = {
     // alNone, alRed, alYellow, alGreen, alAll

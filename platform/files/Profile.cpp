@@ -1,4 +1,4 @@
-#include "Profile.h"
+#include "files/Profile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "Errors.h"
+#include "base/Errors.h"
 
 namespace pfm {
 namespace {

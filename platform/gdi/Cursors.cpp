@@ -1,4 +1,4 @@
-#include "Cursors.h"
+#include "gdi/Cursors.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>

@@ -1,4 +1,4 @@
-#include "Gdi.h"
+#include "gdi/Gdi.h"
 
 #include <QFont>
 #include <QFontMetrics>

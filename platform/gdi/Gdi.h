@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Types.h"
+#include "base/Types.h"
 
 // A bitmap: colour (32-bit RGB) or monochrome (one bit per pixel: 0 black, 1 white). Its size
 // is kept apart from the image, so a bitmap may be 100 × 0 (its image is then null).

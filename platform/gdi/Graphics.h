@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"  // TObject, TNotifyEvent
-#include "Gdi.h"
+#include "base/Classes.h"  // TObject, TNotifyEvent
+#include "gdi/Gdi.h"
 
 enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = int;

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "Nrg1.h"
-#include "Pixels.h"
-#include "Profile.h"
-#include "TempFiles.h"
+#include "app/Nrg1.h"
+#include "files/Profile.h"
+#include "support/Pixels.h"
+#include "support/TempFiles.h"
 
 class MainWindowTest : public ::testing::Test {
   protected:

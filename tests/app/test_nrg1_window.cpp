@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "Engine.h"
-#include "Errors.h"
-#include "TestHooks.h"
-#include "TrafLite.h"
-#include "Unit2.h"
+#include "base/Errors.h"
+#include "base/TestHooks.h"
+#include "controls/TrafLite.h"
+#include "dialogs/Unit2.h"
+#include "engine/Engine.h"
 #include "test_nrg1_support.h"
 
 namespace {

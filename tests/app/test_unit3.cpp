@@ -17,14 +17,14 @@
 #include <random>
 #include <string>
 
-#include "Animate.h"
-#include "Engine.h"
-#include "Errors.h"
-#include "Nrg1.h"
-#include "Profile.h"
-#include "TempFiles.h"
-#include "TestHooks.h"
-#include "Unit3.h"
+#include "app/Nrg1.h"
+#include "app/Unit3.h"
+#include "base/Errors.h"
+#include "base/TestHooks.h"
+#include "controls/Animate.h"
+#include "engine/Engine.h"
+#include "files/Profile.h"
+#include "support/TempFiles.h"
 
 namespace {
 

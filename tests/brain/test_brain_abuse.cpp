@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "Engine.h"
-#include "EngineReference.h"
-#include "Protocol.h"
+#include "brain/Protocol.h"
+#include "engine/Engine.h"
+#include "reference/EngineReference.h"
+#include "support/ChildProcess.h"
 
 namespace {
 

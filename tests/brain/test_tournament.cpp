@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "BoardEngine.h"
-#include "ChildProcess.h"
-#include "Protocol.h"
-#include "Renju.h"
+#include "brain/Protocol.h"
+#include "engine/Renju.h"
+#include "reference/BoardEngine.h"
+#include "support/ChildProcess.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Animate.h"
-#include "Errors.h"
-#include "FormLoader.h"
-#include "Forms.h"
-#include "TestHooks.h"
+#include "base/Errors.h"
+#include "base/TestHooks.h"
+#include "controls/Animate.h"
+#include "widgets/FormLoader.h"
+#include "widgets/Forms.h"
 
 namespace {
 

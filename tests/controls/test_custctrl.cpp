@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "CustCtrl.h"
-#include "Errors.h"
-#include "ExtCtrls.h"
-#include "Pixels.h"
-#include "TestHooks.h"
+#include "base/Errors.h"
+#include "base/TestHooks.h"
+#include "controls/CustCtrl.h"
+#include "support/Pixels.h"
+#include "widgets/ExtCtrls.h"
 
 namespace {
 

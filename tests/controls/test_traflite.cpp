@@ -5,9 +5,9 @@
 #include <memory>
 #include <ostream>
 
-#include "Forms.h"
-#include "Pixels.h"
-#include "TrafLite.h"
+#include "controls/TrafLite.h"
+#include "support/Pixels.h"
+#include "widgets/Forms.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "Accessible.h"
-#include "CustCtrl.h"
-#include "Packager.h"
-#include "TempFiles.h"
-#include "TestHooks.h"
-#include "Unit2.h"
+#include "base/TestHooks.h"
+#include "controls/CustCtrl.h"
+#include "dialogs/Unit2.h"
+#include "resources/Packager.h"
+#include "support/TempFiles.h"
+#include "widgets/Accessible.h"
 
 namespace fs = std::filesystem;
 

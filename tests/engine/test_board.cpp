@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine.h"
-#include "TempFiles.h"
+#include "engine/Engine.h"
+#include "support/TempFiles.h"
 
 namespace {
 

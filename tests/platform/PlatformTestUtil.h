@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Forms.h"
-#include "Pixels.h"
-#include "TestHooks.h"
+#include "base/TestHooks.h"
+#include "support/Pixels.h"
+#include "widgets/Forms.h"
 
 // A form built in code, as the program's forms are.
 class TTestForm : public TForm {

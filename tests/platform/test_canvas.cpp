@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "Graphics.h"
-#include "TempFiles.h"
+#include "base/Errors.h"
+#include "gdi/Graphics.h"
+#include "support/TempFiles.h"
 
 namespace {
 

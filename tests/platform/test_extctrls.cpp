@@ -1,9 +1,9 @@
 // Timers, panels, bevels and pictures.
 #include <gtest/gtest.h>
 
-#include "Errors.h"
-#include "ExtCtrls.h"
 #include "PlatformTestUtil.h"
+#include "base/Errors.h"
+#include "widgets/ExtCtrls.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Gdi.h"
-#include "Pixels.h"
+#include "gdi/Gdi.h"
+#include "support/Pixels.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include <tuple>
 #include <vector>
 
-#include "Errors.h"
-#include "Profile.h"
-#include "TempFiles.h"
+#include "base/Errors.h"
+#include "files/Profile.h"
+#include "support/TempFiles.h"
 
 using namespace std::string_literals;
 using pfm::GetPrivateProfileString;

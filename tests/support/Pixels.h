@@ -2,7 +2,7 @@
 // Reading what was drawn: a pixel of a surface or picture as the platform's colour value.
 #include <QImage>
 
-#include "Types.h"
+#include "base/Types.h"
 
 namespace testpixels {
 

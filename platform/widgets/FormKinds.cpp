@@ -2,11 +2,11 @@
 #include <QIcon>
 #include <QString>
 
-#include "Buttons.h"
-#include "ExtCtrls.h"
-#include "FormLoader.h"
-#include "Menus.h"
-#include "StdCtrls.h"
+#include "widgets/Buttons.h"
+#include "widgets/ExtCtrls.h"
+#include "widgets/FormLoader.h"
+#include "widgets/Menus.h"
+#include "widgets/StdCtrls.h"
 
 // The platform's own kinds of components, as form data names them, with their properties in
 // declaration order and their declared defaults.

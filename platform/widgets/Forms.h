@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "Classes.h"
-#include "Controls.h"
-#include "Graphics.h"
+#include "base/Classes.h"
+#include "gdi/Graphics.h"
+#include "widgets/Controls.h"
 
 class QDialog;
 class TMainMenu;

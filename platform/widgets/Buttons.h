@@ -1,6 +1,6 @@
 #pragma once
 // Push buttons with a stock picture.
-#include "StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkClose, bkRetry };
 

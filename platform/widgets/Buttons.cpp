@@ -1,9 +1,9 @@
-#include "Buttons.h"
+#include "widgets/Buttons.h"
 
 #include <QPushButton>
 #include <optional>
 
-#include "StockGlyphs.h"
+#include "gdi/StockGlyphs.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "Classes.h"
-#include "Controls.h"
+#include "base/Classes.h"
+#include "widgets/Controls.h"
 
 class QPushButton;
 class QPlainTextEdit;

@@ -1,4 +1,4 @@
-#include "StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "ControlPrivate.h"
-#include "Errors.h"
-#include "ScreenReader.h"
+#include "base/Errors.h"
+#include "widgets/ControlPrivate.h"
+#include "widgets/ScreenReader.h"
 
 using pfm::detail::ControlAccess;
 

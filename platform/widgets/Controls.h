@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "Gdi.h"
-#include "Graphics.h"
+#include "base/Classes.h"
+#include "gdi/Gdi.h"
+#include "gdi/Graphics.h"
 
 class TWinControl;
 

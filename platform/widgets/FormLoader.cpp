@@ -1,4 +1,4 @@
-#include "FormLoader.h"
+#include "widgets/FormLoader.h"
 
 #include <QFile>
 #include <QString>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 
-#include "Menus.h"
+#include "widgets/Menus.h"
 
 namespace pfm {
 

@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "ControlPrivate.h"
-#include "Errors.h"
+#include "base/Errors.h"
+#include "widgets/ControlPrivate.h"
 
 using pfm::detail::ControlAccess;
 using pfm::detail::ControlData;
