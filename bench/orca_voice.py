@@ -147,6 +147,8 @@ def main():
             print(f"{cell}: reply {reply} heard {heard_at:.2f} s after Enter (utterance began "
                   f"{start['t'] - enter:.2f} s, sound {audio - enter:.2f} s; "
                   f"{'whole' if ended else 'cut off'}): {start['start']!r}", flush=True)
+            if not start["start"].endswith("Your move."):
+                break  # the game is over
         if waits:
             print(f"{len(waits)} replies: median {statistics.median(waits):.2f} s, "
                   f"{min(waits):.2f} to {max(waits):.2f} s")
