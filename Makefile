@@ -1,12 +1,13 @@
 # The front door: `make run` and `make test` work on a fresh Debian machine.
 
-PACKAGES := g++ cmake ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1-dev \
-            libxdamage-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation \
-            xvfb xauth xdotool x11-utils imagemagick python3 \
+# What the build, the unit tests and the offscreen tests need (`make check`); the rest is for the
+# real-window tests, the package's checks and the fuzzers.
+BUILD_PACKAGES := g++ cmake ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1-dev \
+                  libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation python3
+PACKAGES := $(BUILD_PACKAGES) libxdamage-dev xvfb xauth xdotool x11-utils imagemagick \
             desktop-file-utils appstream dpkg-dev file lintian man-db groff-base \
             dbus at-spi2-core python3-pyatspi weston qt6-wayland qt6-wayland-dev \
-            orca speech-dispatcher openbox clang libclang-rt-14-dev libfuzzer-14-dev
+            orca speech-dispatcher openbox clang clang-format clang-tidy libclang-rt-14-dev libfuzzer-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_UPDATED ?=
@@ -16,11 +17,14 @@ PREFIX ?= /usr/local
 WERROR ?=
 CMAKE_FLAGS := $(if $(WERROR),-DPENTIX_WERROR=$(WERROR))
 
-.PHONY: deps configure build run test bench bench-strength format test-sanitize test-tournament install package \
-        fuzz test-reproducible clean
+.PHONY: deps deps-build configure build run test check bench bench-strength format format-check \
+        tidy test-sanitize test-tournament install package fuzz test-reproducible clean
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory deps-build BUILD_PACKAGES="$(PACKAGES)"
+
+deps-build:
+	@missing=""; for p in $(BUILD_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -39,6 +43,10 @@ run: deps build
 
 test: deps build
 	ctest --preset default
+
+# The quick loop: unit and offscreen tests without the slow ones, and only the build packages.
+check: deps-build build
+	ctest --preset check
 
 # Every benchmark program; the build also leaves bench_*_autogen folders there.
 bench: deps build
@@ -78,6 +86,16 @@ test-tournament: deps build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails on any tracked source that `make format` would change.
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# clang-tidy's checks of .clang-tidy over every source the build compiles (Qt's generated files
+# aside); any finding fails. GCC's own warning options mean nothing to clang.
+tidy: deps build
+	run-clang-tidy -p build -quiet -j $(JOBS) -extra-arg=-Wno-unknown-warning-option \
+	  '^$(CURDIR)/(?!build)'
 
 install: build
 	cmake --install build --prefix $(PREFIX)

@@ -1,14 +1,14 @@
-#include "BoardAccess.h"
+#include "app/BoardAccess.h"
 
-#include "Accessible.h"
-#include "BoardSpeech.h"
-#include "Engine.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Keys.h"
-#include "ScreenReader.h"
-#include "StdCtrls.h"
-#include "TrafLite.h"
+#include "app/BoardSpeech.h"
+#include "controls/TrafLite.h"
+#include "engine/Engine.h"
+#include "widgets/Accessible.h"
+#include "widgets/ExtCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/Keys.h"
+#include "widgets/ScreenReader.h"
+#include "widgets/StdCtrls.h"
 
 namespace {
 // Where a turn's announcement goes among what is said at once: after the moves.

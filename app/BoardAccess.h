@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "BoardGame.h"
-#include "EngineTypes.h"
-#include "Graphics.h"
+#include "app/BoardGame.h"
+#include "engine/EngineTypes.h"
+#include "gdi/Graphics.h"
 
 class TAccessibleArea;
 class TForm;

@@ -1,4 +1,4 @@
-#include "BoardSpeech.h"
+#include "app/BoardSpeech.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,6 +43,7 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 
 std::string Cells(const std::vector<std::uint8_t>& cells, const char* separator) {
     std::vector<std::string> names;
+    names.reserve(cells.size());
     for (std::uint8_t cell : cells) names.push_back(CellName(cell));
     return Join(names, separator);
 }

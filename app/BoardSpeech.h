@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "BoardGame.h"
-#include "EngineTypes.h"
+#include "app/BoardGame.h"
+#include "engine/EngineTypes.h"
 
 using TBoardCells = std::array<Engine::TCellCode, kBoardSide * kBoardSide>;
 

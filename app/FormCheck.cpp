@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "FormLoader.h"
+#include "widgets/FormLoader.h"
 
 int main(int argc, char** argv) {
     int faults = 0;

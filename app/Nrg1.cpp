@@ -1,4 +1,4 @@
-#include "Nrg1.h"
+#include "app/Nrg1.h"
 
 #include <cassert>
 #include <chrono>
@@ -6,17 +6,17 @@
 #include <memory>
 #include <random>
 
-#include "Accessible.h"
-#include "BoardAccess.h"
-#include "Engine.h"
-#include "Errors.h"
-#include "FormLoader.h"
-#include "ResourcePaths.h"
-#include "TrafLite.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
+#include "app/BoardAccess.h"
+#include "app/Unit3.h"
+#include "base/Errors.h"
+#include "controls/TrafLite.h"
+#include "dialogs/Unit2.h"
+#include "dialogs/Unit4.h"
+#include "dialogs/Unit5.h"
+#include "engine/Engine.h"
+#include "resources/ResourcePaths.h"
+#include "widgets/Accessible.h"
+#include "widgets/FormLoader.h"
 
 TForm1* Form1 = nullptr;
 std::uint8_t MoveNo = 1;

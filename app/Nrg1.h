@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "BoardGame.h"
-#include "Buttons.h"
-#include "Cursors.h"
-#include "EngineTypes.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "StdCtrls.h"
+#include "app/BoardGame.h"
+#include "engine/EngineTypes.h"
+#include "gdi/Cursors.h"
+#include "widgets/Buttons.h"
+#include "widgets/ExtCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/Menus.h"
+#include "widgets/StdCtrls.h"
 
 class TTrafficLight;
 class TAccessibleArea;

@@ -1,16 +1,16 @@
-#include "Unit3.h"
+#include "app/Unit3.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
-#include "Accessible.h"
-#include "Animate.h"
-#include "FormLoader.h"
-#include "Profile.h"
-#include "ResourcePaths.h"
-#include "ScreenReader.h"
+#include "controls/Animate.h"
+#include "files/Profile.h"
+#include "resources/ResourcePaths.h"
+#include "widgets/Accessible.h"
+#include "widgets/FormLoader.h"
+#include "widgets/ScreenReader.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The options dialog (who opens, the computer's skill) and the settings file that keeps both
 // options between runs.
-#include "Buttons.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "widgets/Buttons.h"
+#include "widgets/ExtCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 
 class TAnimateImage;
 

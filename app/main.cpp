@@ -2,11 +2,11 @@
 #include <QApplication>
 #include <memory>
 
-#include "ClassicStyle.h"
-#include "Forms.h"
-#include "Nrg1.h"
-#include "ResourcePaths.h"
-#include "Startup.h"
+#include "app/Nrg1.h"
+#include "look/ClassicStyle.h"
+#include "look/Startup.h"
+#include "resources/ResourcePaths.h"
+#include "widgets/Forms.h"
 
 int main(int argc, char** argv) {
     pfm::PrepareScaling();

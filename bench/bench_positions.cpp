@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "BoardEngine.h"
-#include "Position.h"
-#include "Twin.h"
+#include "engine/Position.h"
+#include "reference/BoardEngine.h"
+#include "reference/Twin.h"
 
 namespace {
 

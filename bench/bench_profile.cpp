@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "Profile.h"
+#include "files/Profile.h"
 
 namespace {
 

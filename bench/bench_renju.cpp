@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "Position.h"
-#include "Positions.h"
+#include "engine/Position.h"
+#include "reference/Positions.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Engine.h"
-#include "EngineReference.h"
-#include "Positions.h"
-#include "Twin.h"
+#include "engine/Engine.h"
+#include "reference/EngineReference.h"
+#include "reference/Positions.h"
+#include "reference/Twin.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include <cstring>
 #include <memory>
 
-#include "ClassicStyle.h"
-#include "Forms.h"
-#include "Nrg1.h"
-#include "ResourcePaths.h"
-#include "Startup.h"
-#include "StockGlyphs.h"
+#include "app/Nrg1.h"
+#include "gdi/StockGlyphs.h"
+#include "look/ClassicStyle.h"
+#include "look/Startup.h"
+#include "resources/ResourcePaths.h"
+#include "widgets/Forms.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Game.h"
+#include "brain/Game.h"
 
 namespace Brain {
 

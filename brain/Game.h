@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Position.h"
+#include "engine/Position.h"
 
 namespace Brain {
 

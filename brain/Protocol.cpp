@@ -1,4 +1,4 @@
-#include "Protocol.h"
+#include "brain/Protocol.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,8 +12,8 @@
 #include <ostream>
 #include <streambuf>
 
-#include "EngineTypes.h"
-#include "Renju.h"
+#include "engine/EngineTypes.h"
+#include "engine/Renju.h"
 
 namespace Brain {
 

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Game.h"
-#include "TournamentSearch.h"
+#include "brain/Game.h"
+#include "search/TournamentSearch.h"
 
 namespace Brain {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Protocol.h"
+#include "brain/Protocol.h"
 
 namespace {
 

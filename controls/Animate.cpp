@@ -1,7 +1,7 @@
-#include "Animate.h"
+#include "controls/Animate.h"
 
-#include "Classes.h"
-#include "FormLoader.h"
+#include "base/Classes.h"
+#include "widgets/FormLoader.h"
 
 TAnimateImage::TAnimateImage(TComponent* AOwner)
     : TCustomControl(AOwner), glyph_(std::make_unique<TBitmap>()) {

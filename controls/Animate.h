@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "Controls.h"
-#include "ExtCtrls.h"
-#include "Graphics.h"
+#include "gdi/Graphics.h"
+#include "widgets/Controls.h"
+#include "widgets/ExtCtrls.h"
 
 class TAnimateImage : public TCustomControl {
   public:
@@ -28,7 +28,7 @@ class TAnimateImage : public TCustomControl {
     static constexpr bool kDefaultAutoSize = true;
     static constexpr std::uint16_t kDefaultInterval = 100;
     static constexpr int kDefaultNumGlyphs = 1;
-    static constexpr TColor kDefaultTransparentColor = 32896;  // red 128, green 128, blue 0
+    static constexpr TColor kDefaultTransparentColor = 32896;  // RGB(128, 128, 0), clOlive
 
     // Starting sets the timer going and fires DoStart; stopping halts it and fires DoStop.
     // Writing the current value does nothing. Neither direction changes GlyphNum or paints.

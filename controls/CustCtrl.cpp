@@ -1,12 +1,12 @@
-#include "CustCtrl.h"
+#include "controls/CustCtrl.h"
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
-#include "Controls.h"
-#include "Errors.h"
-#include "FormLoader.h"
+#include "base/Errors.h"
+#include "widgets/Controls.h"
+#include "widgets/FormLoader.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "Classes.h"
-#include "ExtCtrls.h"
-#include "Gdi.h"
-#include "Graphics.h"
+#include "base/Classes.h"
+#include "gdi/Gdi.h"
+#include "gdi/Graphics.h"
+#include "widgets/ExtCtrls.h"
 
 // Where the glyph sits in the interior; the text area starts at the glyph's inner edge.
 enum TGlyphLayout : std::uint8_t {

@@ -1,6 +1,6 @@
-#include "TrafLite.h"
+#include "controls/TrafLite.h"
 
-#include "FormLoader.h"
+#include "widgets/FormLoader.h"
 
 const TColor LampColors[3][5] = {
     // alNone, alRed, alYellow, alGreen, alAll
@@ -20,7 +20,7 @@ int RoundHalfEven(int n, int d) {
 }
 
 TTrafficLight::TTrafficLight(TComponent* AOwner)
-    : TGraphicControl(AOwner), activeLight_(alAll), caseColor_(49344) {
+    : TGraphicControl(AOwner), activeLight_(alAll), caseColor_(49344) {  // RGB(192, 192, 0)
     SetWidth(48);
     SetHeight(60);
 }

@@ -3,8 +3,8 @@
 // top, yellow, green at the bottom). ActiveLight says which lamps are lit, the others are dim.
 #include <cstdint>
 
-#include "Controls.h"
-#include "Types.h"
+#include "base/Types.h"
+#include "widgets/Controls.h"
 
 enum TActiveLight : std::uint8_t { alNone, alRed, alYellow, alGreen, alAll };
 

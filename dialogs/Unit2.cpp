@@ -1,4 +1,4 @@
-#include "Unit2.h"
+#include "dialogs/Unit2.h"
 
 #include <QDesktopServices>
 #include <QString>
@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "Accessible.h"
-#include "CustCtrl.h"
-#include "Errors.h"
-#include "Files.h"
-#include "FormLoader.h"
-#include "Packager.h"
-#include "ResourcePaths.h"
-#include "ScreenReader.h"
+#include "base/Errors.h"
+#include "controls/CustCtrl.h"
+#include "files/Files.h"
+#include "resources/Packager.h"
+#include "resources/ResourcePaths.h"
+#include "widgets/Accessible.h"
+#include "widgets/FormLoader.h"
+#include "widgets/ScreenReader.h"
 
 namespace {
 

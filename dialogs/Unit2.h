@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "Buttons.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "widgets/Buttons.h"
+#include "widgets/ExtCtrls.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 
 class TAccessibleArea;
 class TSecretPanel;

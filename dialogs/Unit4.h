@@ -1,7 +1,7 @@
 #pragma once
 // The status dialog shown when the computer has completed five: an animation and OK.
-#include "Buttons.h"
-#include "Forms.h"
+#include "widgets/Buttons.h"
+#include "widgets/Forms.h"
 
 class TAnimateImage;
 

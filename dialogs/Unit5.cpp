@@ -1,9 +1,9 @@
-#include "Unit5.h"
+#include "dialogs/Unit5.h"
 
-#include "Accessible.h"
-#include "Animate.h"
-#include "FormLoader.h"
-#include "ResourcePaths.h"
+#include "controls/Animate.h"
+#include "resources/ResourcePaths.h"
+#include "widgets/Accessible.h"
+#include "widgets/FormLoader.h"
 
 namespace {
 // The names the form data gives the dialog's components and handlers.

@@ -1,8 +1,8 @@
 #pragma once
 // The status dialog shown when the person has completed five: an animation, "Victory!!", OK.
-#include "Buttons.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "widgets/Buttons.h"
+#include "widgets/Forms.h"
+#include "widgets/StdCtrls.h"
 
 class TAnimateImage;
 

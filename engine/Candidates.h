@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <array>
 
-#include "Discount.h"
-#include "LineKinds.h"
-#include "Position.h"
-#include "PositionState.h"
-#include "Scans.h"
+#include "engine/Discount.h"
+#include "engine/LineKinds.h"
+#include "engine/Position.h"
+#include "engine/PositionState.h"
+#include "engine/Scans.h"
 
 namespace Engine {
 

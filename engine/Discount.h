@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "EngineTypes.h"
-#include "LineKinds.h"
+#include "engine/EngineTypes.h"
+#include "engine/LineKinds.h"
 
 namespace Engine::detail {
 

@@ -1,9 +1,9 @@
-#include "Engine.h"
+#include "engine/Engine.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "PositionImpl.h"
+#include "engine/PositionImpl.h"
 
 namespace Engine {
 

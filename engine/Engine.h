@@ -11,8 +11,8 @@
 #include <array>
 #include <cstdint>
 
-#include "EngineTypes.h"
-#include "Position.h"
+#include "engine/EngineTypes.h"
+#include "engine/Position.h"
 
 namespace Engine {
 

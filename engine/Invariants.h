@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "LineKinds.h"
-#include "Position.h"
+#include "engine/LineKinds.h"
+#include "engine/Position.h"
 
 namespace Engine {
 

@@ -3,9 +3,9 @@
 // Renju legality inside the position: which cells black may play, with the line kinds ruling
 // most cells in before the forbidden-point detector is asked, and black's best legal value.
 
-#include "LineKinds.h"
-#include "Position.h"
-#include "Scans.h"
+#include "engine/LineKinds.h"
+#include "engine/Position.h"
+#include "engine/Scans.h"
 
 namespace Engine {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "EngineTypes.h"
-#include "LineTerm.h"
+#include "engine/EngineTypes.h"
+#include "engine/LineTerm.h"
 
 namespace Engine::detail {
 

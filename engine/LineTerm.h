@@ -3,7 +3,7 @@
 // evaluation, so that all score a cell alike.
 #include <cstdint>
 
-#include "EngineTypes.h"
+#include "engine/EngineTypes.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
-#include "Position.h"
+#include "engine/Position.h"
 
-#include "PositionImpl.h"
+#include "engine/PositionImpl.h"
 
 namespace Engine {
 

@@ -12,8 +12,8 @@
 #include <array>
 #include <cstdint>
 
-#include "EngineTypes.h"
-#include "Renju.h"
+#include "engine/EngineTypes.h"
+#include "engine/Renju.h"
 
 namespace Engine {
 

@@ -21,11 +21,11 @@
 //   Search.h         a level with its window, and the proof that the window changes nothing
 //   Invariants.h     the recount of everything kept, naming what differs
 
-#include "Candidates.h"
-#include "Discount.h"
-#include "Invariants.h"
-#include "Legality.h"
-#include "LineKinds.h"
-#include "PositionState.h"
-#include "Scans.h"
-#include "Search.h"
+#include "engine/Candidates.h"
+#include "engine/Discount.h"
+#include "engine/Invariants.h"
+#include "engine/Legality.h"
+#include "engine/LineKinds.h"
+#include "engine/PositionState.h"
+#include "engine/Scans.h"
+#include "engine/Search.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "LineKinds.h"
-#include "Position.h"
+#include "engine/LineKinds.h"
+#include "engine/Position.h"
 
 namespace Engine {
 

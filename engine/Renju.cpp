@@ -1,4 +1,4 @@
-#include "Renju.h"
+#include "engine/Renju.h"
 
 #include <atomic>
 #include <bit>

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "Candidates.h"
-#include "Discount.h"
-#include "Position.h"
-#include "PositionState.h"
+#include "engine/Candidates.h"
+#include "engine/Discount.h"
+#include "engine/Position.h"
+#include "engine/PositionState.h"
 
 namespace Engine {
 

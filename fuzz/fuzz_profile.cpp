@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "Profile.h"
+#include "files/Profile.h"
 
 namespace {
 

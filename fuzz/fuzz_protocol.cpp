@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Protocol.h"
+#include "brain/Protocol.h"
 
 namespace {
 

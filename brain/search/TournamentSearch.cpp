@@ -1,4 +1,4 @@
-#include "TournamentSearch.h"
+#include "search/TournamentSearch.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <new>
 #include <optional>
 
-#include "Renju.h"
+#include "engine/Renju.h"
 
 namespace Search {
 

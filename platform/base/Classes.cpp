@@ -1,9 +1,9 @@
-#include "Classes.h"
+#include "base/Classes.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "Errors.h"
+#include "base/Errors.h"
 
 // ---------------------------------------------------------------------------------------------
 // TComponent

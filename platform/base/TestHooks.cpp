@@ -1,6 +1,6 @@
-#include "TestHooks.h"
+#include "base/TestHooks.h"
 
-#include "HooksPrivate.h"
+#include "base/HooksPrivate.h"
 
 namespace pfm::detail {
 namespace {

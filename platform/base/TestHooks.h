@@ -45,5 +45,13 @@ class ScopedModalHandler {
   private:
     ModalHandler old_;
 };
+// Timers fail to start while one lives.
+class ScopedTimerFailure {
+  public:
+    ScopedTimerFailure() { FailTimerAllocation(true); }
+    ~ScopedTimerFailure() { FailTimerAllocation(false); }
+    ScopedTimerFailure(const ScopedTimerFailure&) = delete;
+    ScopedTimerFailure& operator=(const ScopedTimerFailure&) = delete;
+};
 
 }  // namespace pfm::testing

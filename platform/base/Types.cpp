@@ -1,4 +1,4 @@
-#include "Types.h"
+#include "base/Types.h"
 
 namespace {
 

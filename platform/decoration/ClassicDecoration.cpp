@@ -1,4 +1,4 @@
-#include "ClassicDecoration.h"
+#include "decoration/ClassicDecoration.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "Bevel.h"
+#include "look/Bevel.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The classic title bar and frame for the program's windows under a Wayland compositor that
 // leaves decorations to its clients: a navy caption with the small icon and the title, raised
 // buttons (close always, minimise and maximise where the window offers them) and a raised frame.
-#include "CaptionLayout.h"
-#include "WaylandDecorationApi.h"
+#include "decoration/WaylandDecorationApi.h"
+#include "look/CaptionLayout.h"
 
 class ClassicDecoration : public QtWaylandClient::QWaylandAbstractDecoration {
     Q_OBJECT

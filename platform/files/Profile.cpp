@@ -1,4 +1,4 @@
-#include "Profile.h"
+#include "files/Profile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,9 +14,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
-#include "Errors.h"
+#include "base/Errors.h"
 
 namespace pfm {
 namespace {
@@ -831,8 +832,8 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
     return std::int32_t(bits);
 }
 
-void SetProfileFaultHook(ProfileFaultHook hook) {
-    FaultHook() = std::move(hook);
+ProfileFaultHook SetProfileFaultHook(ProfileFaultHook hook) {
+    return std::exchange(FaultHook(), std::move(hook));
 }
 
 void SetProfileWaitHook(ProfileWaitHook hook) {

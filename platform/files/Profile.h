@@ -112,9 +112,23 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view text);
 enum class ProfileWriteStep { Create, Write, Sync, Close, Rename };
 
 // Called before each step of a write; a non-zero result makes that step fail with that errno
-// value instead of being performed. An empty hook (the default) injects nothing.
+// value instead of being performed. An empty hook (the default) injects nothing. Returns the
+// previous hook.
 using ProfileFaultHook = std::function<int(ProfileWriteStep)>;
-void SetProfileFaultHook(ProfileFaultHook hook);
+ProfileFaultHook SetProfileFaultHook(ProfileFaultHook hook);
+
+// Installs a fault hook for one scope, then puts the previous one back.
+class ScopedProfileFaultHook {
+  public:
+    explicit ScopedProfileFaultHook(ProfileFaultHook hook)
+        : old_(SetProfileFaultHook(std::move(hook))) {}
+    ~ScopedProfileFaultHook() { SetProfileFaultHook(std::move(old_)); }
+    ScopedProfileFaultHook(const ScopedProfileFaultHook&) = delete;
+    ScopedProfileFaultHook& operator=(const ScopedProfileFaultHook&) = delete;
+
+  private:
+    ProfileFaultHook old_;
+};
 
 // Called every 10 ms or so while a write waits for another writer's lock, so that a program can
 // keep its windows painted meanwhile. An empty hook (the default) does nothing.

@@ -1,4 +1,4 @@
-#include "Cursors.h"
+#include "gdi/Cursors.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
@@ -11,8 +11,7 @@ struct CursorObject {
 };
 
 namespace {
-const CursorObject kArrow{Qt::ArrowCursor}, kIBeam{Qt::IBeamCursor}, kWait{Qt::WaitCursor},
-    kCross{Qt::CrossCursor}, kAppStarting{Qt::BusyCursor};
+const CursorObject kArrow{Qt::ArrowCursor}, kWait{Qt::WaitCursor};
 HCURSOR g_cursor = &kArrow;
 
 // The cursor change must reach the X server before a long computation starts.
@@ -28,14 +27,8 @@ HCURSOR LoadCursor(std::nullptr_t, int id) {
     switch (id) {
         case IDC_ARROW:
             return &kArrow;
-        case IDC_IBEAM:
-            return &kIBeam;
         case IDC_WAIT:
             return &kWait;
-        case IDC_CROSS:
-            return &kCross;
-        case IDC_APPSTARTING:
-            return &kAppStarting;
         default:
             return nullptr;
     }

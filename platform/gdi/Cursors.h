@@ -5,8 +5,7 @@
 
 struct CursorObject;
 using HCURSOR = const CursorObject*;
-constexpr int IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515,
-              IDC_APPSTARTING = 32650;
+constexpr int IDC_ARROW = 32512, IDC_WAIT = 32514;
 HCURSOR LoadCursor(std::nullptr_t instance, int id);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();

@@ -1,4 +1,4 @@
-#include "Gdi.h"
+#include "gdi/Gdi.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -37,7 +37,7 @@ BitmapObject::BitmapObject(int width, int height, bool monochrome)
       width_(std::max(width, 0)),
       height_(std::max(height, 0)) {}
 
-BitmapObject::BitmapObject(QImage image)
+BitmapObject::BitmapObject(const QImage& image)
     : image_(image.convertToFormat(QImage::Format_RGB32)),
       mono_(false),
       width_(image.width()),
@@ -146,7 +146,6 @@ int GetObject(const HBITMAP& bitmap, BITMAP* out) {
     if (!bitmap || !out) return 0;
     out->bmWidth = bitmap->Width();
     out->bmHeight = bitmap->Height();
-    out->bmPlanes = 1;
     out->bmBitsPixel = bitmap->Monochrome() ? 1 : 32;
     return int(sizeof(BITMAP));
 }
@@ -489,8 +488,6 @@ bool GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
     tm->tmHeight = tm->tmAscent + tm->tmDescent;
     tm->tmInternalLeading = std::max(0, tm->tmHeight - dc->font.pixelHeight);
     tm->tmExternalLeading = std::max(0, fm.leading());
-    tm->tmAveCharWidth = fm.averageCharWidth();
-    tm->tmMaxCharWidth = fm.maxWidth();
     return true;
 }
 

@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "Types.h"
+#include "base/Types.h"
 
 // A bitmap: colour (32-bit RGB) or monochrome (one bit per pixel: 0 black, 1 white). Its size
 // is kept apart from the image, so a bitmap may be 100 × 0 (its image is then null).
 class BitmapObject {
   public:
     BitmapObject(int width, int height, bool monochrome);  // all pixels 0 (black)
-    explicit BitmapObject(QImage image);  // colour bitmap holding a copy of the image's pixels
+    // A colour bitmap holding a copy of the image's pixels.
+    explicit BitmapObject(const QImage& image);
     int Width() const;
     int Height() const;
     bool Monochrome() const;
@@ -32,12 +33,11 @@ class BitmapObject {
 using HBITMAP = std::shared_ptr<BitmapObject>;
 
 struct BITMAP {
-    int bmWidth = 0, bmHeight = 0, bmPlanes = 1, bmBitsPixel = 0;
+    int bmWidth = 0, bmHeight = 0, bmBitsPixel = 0;
 };
 
 struct TEXTMETRIC {
-    int tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0, tmExternalLeading = 0,
-        tmAveCharWidth = 0, tmMaxCharWidth = 0;
+    int tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0, tmExternalLeading = 0;
 };
 
 // Raster operations.

@@ -1,9 +1,9 @@
-#include "Graphics.h"
+#include "gdi/Graphics.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "Errors.h"
+#include "base/Errors.h"
 
 // ---------------------------------------------------------------------------------------------
 // TFont

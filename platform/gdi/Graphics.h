@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"  // TObject, TNotifyEvent
-#include "Gdi.h"
+#include "base/Classes.h"  // TObject, TNotifyEvent
+#include "gdi/Gdi.h"
 
 enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = int;
@@ -100,8 +100,6 @@ class TCanvas {
     void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);
     TColor Pixel(int x, int y);  // TColor(CLR_INVALID) outside the clip
     void SetPixel(int x, int y, TColor color);
-    void Lock() {}
-    void Unlock() {}
 
   protected:
     virtual void CreateHandle() {}  // derived canvases attach a context here on demand
@@ -147,7 +145,6 @@ class TBitmap {
     TColor PixelColor(int x, int y) const;  // plain colour of one pixel; clNone outside
     TCanvas* Canvas();
     HBITMAP Handle();
-    void Dormant() {}
 
   private:
     void Replace(HBITMAP bitmap);  // new image; reselected into the canvas's context

@@ -1,8 +1,8 @@
-#include "StockGlyphs.h"
+#include "gdi/StockGlyphs.h"
 
 #include <QPixmap>
 
-#include "Types.h"
+#include "base/Types.h"
 
 namespace {
 #include "glyphs/glyph_cancel.xpm"

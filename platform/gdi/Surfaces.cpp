@@ -1,4 +1,4 @@
-#include "Surfaces.h"
+#include "gdi/Surfaces.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "Gdi.h"
+#include "gdi/Gdi.h"
 
 class QMouseEvent;
 

@@ -1,4 +1,4 @@
-#include "Bevel.h"
+#include "look/Bevel.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "CaptionLayout.h"
+#include "look/CaptionLayout.h"
 
 #include <algorithm>
 #include <utility>

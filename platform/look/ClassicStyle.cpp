@@ -1,4 +1,4 @@
-#include "ClassicStyle.h"
+#include "look/ClassicStyle.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -9,10 +9,10 @@
 #include <QStyleOption>
 #include <QWidget>
 
-#include "Bevel.h"
-#include "Gdi.h"
-#include "StockGlyphs.h"
-#include "Types.h"
+#include "base/Types.h"
+#include "gdi/Gdi.h"
+#include "gdi/StockGlyphs.h"
+#include "look/Bevel.h"
 
 namespace {
 

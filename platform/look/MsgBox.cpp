@@ -1,4 +1,4 @@
-#include "MsgBox.h"
+#include "look/MsgBox.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -12,8 +12,8 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "ClassicStyle.h"
-#include "StockGlyphs.h"
+#include "gdi/StockGlyphs.h"
+#include "look/ClassicStyle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Startup.h"
+#include "look/Startup.h"
 
 #include <link.h>
 

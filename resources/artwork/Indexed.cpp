@@ -110,7 +110,8 @@ std::vector<QRgb> medianCut(std::vector<Entry> colours, int target) {
         }
         if (pick < 0) break;
         Box b = boxes[pick];
-        std::sort(colours.begin() + b.begin, colours.begin() + b.end,
+        std::sort(colours.begin() + std::ptrdiff_t(b.begin),
+                  colours.begin() + std::ptrdiff_t(b.end),
                   [pickAxis](const Entry& l, const Entry& r) {
                       return channel(l.colour, pickAxis) < channel(r.colour, pickAxis);
                   });
@@ -136,7 +137,8 @@ std::vector<QRgb> medianCut(std::vector<Entry> colours, int target) {
             bl += qBlue(colours[k].colour) * w;
             n += w;
         }
-        result.push_back(qRgb(int(r / n + 0.5), int(g / n + 0.5), int(bl / n + 0.5)));
+        result.push_back(
+            qRgb(int(std::lround(r / n)), int(std::lround(g / n)), int(std::lround(bl / n))));
     }
     return result;
 }

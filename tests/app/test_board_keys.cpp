@@ -6,15 +6,15 @@
 #include <QKeyEvent>
 #include <vector>
 
-#include "Accessible.h"
-#include "BoardAccess.h"
-#include "BoardSpeech.h"
-#include "Engine.h"
-#include "Menus.h"
-#include "ScreenReader.h"
-#include "TestHooks.h"
-#include "TrafLite.h"
+#include "app/BoardAccess.h"
+#include "app/BoardSpeech.h"
+#include "base/TestHooks.h"
+#include "controls/TrafLite.h"
+#include "engine/Engine.h"
 #include "test_nrg1_support.h"
+#include "widgets/Accessible.h"
+#include "widgets/Menus.h"
+#include "widgets/ScreenReader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "BoardSpeech.h"
+#include "app/BoardSpeech.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <typeinfo>
 #include <vector>
 
-#include "FormLoader.h"
-#include "Menus.h"
-#include "ResourcePaths.h"
-#include "StdCtrls.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
+#include "app/Unit3.h"
+#include "dialogs/Unit2.h"
+#include "dialogs/Unit4.h"
+#include "dialogs/Unit5.h"
+#include "resources/ResourcePaths.h"
 #include "test_nrg1_support.h"
+#include "widgets/FormLoader.h"
+#include "widgets/Menus.h"
+#include "widgets/StdCtrls.h"
 
 namespace {
 
@@ -86,7 +86,9 @@ TEST_F(FormLayouts, EveryWindowIsItsFormFile) {
             TComponent* component = form->FindComponent(c.name);
             ASSERT_NE(component, nullptr);
             const std::unique_ptr<TComponent> fresh(pfm::FindKind(c.kind)->create(nullptr));
-            EXPECT_EQ(typeid(*component), typeid(*fresh)) << c.kind;
+            const TComponent& loaded = *component;
+            const TComponent& made = *fresh;
+            EXPECT_EQ(typeid(loaded), typeid(made)) << c.kind;
 
             const auto* caption = Stored(c, "Caption");
             if (auto* item = dynamic_cast<TMenuItem*>(component)) {

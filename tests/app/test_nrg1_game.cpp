@@ -5,13 +5,13 @@
 #include <set>
 #include <vector>
 
-#include "Engine.h"
-#include "Errors.h"
-#include "TestHooks.h"
-#include "TrafLite.h"
-#include "Unit3.h"
-#include "Unit4.h"
-#include "Unit5.h"
+#include "app/Unit3.h"
+#include "base/Errors.h"
+#include "base/TestHooks.h"
+#include "controls/TrafLite.h"
+#include "dialogs/Unit4.h"
+#include "dialogs/Unit5.h"
+#include "engine/Engine.h"
 #include "test_nrg1_support.h"
 
 namespace {

@@ -4,18 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "Nrg1.h"
-#include "Profile.h"
-#include "TempFiles.h"
+#include "app/Nrg1.h"
+#include "files/Profile.h"
+#include "support/Pixels.h"
+#include "support/TempFiles.h"
 
 class MainWindowTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(config_.isValid()); }
     void TearDown() override {
         Form1 = nullptr;
         form_.reset();
@@ -23,7 +21,7 @@ class MainWindowTest : public ::testing::Test {
 
     // Creates and shows the window; `settings` (if any) is the settings file's text beforehand.
     void Create(const std::string& settings = "") {
-        if (!settings.empty()) std::ofstream(SettingsPath(), std::ios::binary) << settings;
+        if (!settings.empty()) testfiles::WriteBytes(SettingsPath(), settings);
         form_ = std::make_unique<TForm1>(nullptr);
         Form1 = form_.get();
         form_->Show();
@@ -33,17 +31,14 @@ class MainWindowTest : public ::testing::Test {
     TForm1& F() { return *form_; }
 
     // A pixel of the window's client area.
-    COLORREF At(int x, int y) {
-        QRgb p = form_->Surface().pixel(x, y);
-        return RGB(qRed(p), qGreen(p), qBlue(p));
-    }
+    COLORREF At(int x, int y) { return testpixels::PixelAt(form_->Surface(), x, y); }
 
     std::string SettingsPath() const {
-        return config_.path().toStdString() + "/" +
+        return config_ /
                pfm::SettingsFileName(QCoreApplication::applicationFilePath().toStdString());
     }
 
-    QTemporaryDir config_;
-    testfiles::ScopedEnv configHome_{"XDG_CONFIG_HOME", config_.path().toLocal8Bit().toStdString()};
+    testfiles::TempDir config_{"pentix-main-window"};
+    testfiles::ScopedEnv configHome_{"XDG_CONFIG_HOME", config_.Path()};
     std::unique_ptr<TForm1> form_;
 };

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "Engine.h"
-#include "Errors.h"
-#include "TestHooks.h"
-#include "TrafLite.h"
-#include "Unit2.h"
+#include "base/Errors.h"
+#include "base/TestHooks.h"
+#include "controls/TrafLite.h"
+#include "dialogs/Unit2.h"
+#include "engine/Engine.h"
 #include "test_nrg1_support.h"
 
 namespace {
@@ -128,12 +128,10 @@ TEST_F(MainWindow, ExitAndCloseGameWriteTheSettings) {
         else
             F().BitBtn1->Click();
         EXPECT_FALSE(F().Showing()) << way;
-        std::ifstream in(SettingsPath());
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_NE(text.str().find("[General]"), std::string::npos) << way;
-        EXPECT_NE(text.str().find("OpponentSkill=3"), std::string::npos) << way;
-        EXPECT_NE(text.str().find("YourFirstMove=0"), std::string::npos) << way;
+        const std::string text = testfiles::ReadBytes(SettingsPath());
+        EXPECT_NE(text.find("[General]"), std::string::npos) << way;
+        EXPECT_NE(text.find("OpponentSkill=3"), std::string::npos) << way;
+        EXPECT_NE(text.find("YourFirstMove=0"), std::string::npos) << way;
     }
 }
 

@@ -6,28 +6,25 @@
 #include <unistd.h>
 
 #include <QDialog>
-#include <QTemporaryDir>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 
-#include "Animate.h"
-#include "Engine.h"
-#include "Errors.h"
-#include "Nrg1.h"
-#include "Profile.h"
-#include "TempFiles.h"
-#include "TestHooks.h"
-#include "Unit3.h"
+#include "app/Nrg1.h"
+#include "app/Unit3.h"
+#include "base/Errors.h"
+#include "base/TestHooks.h"
+#include "controls/Animate.h"
+#include "engine/Engine.h"
+#include "files/Profile.h"
+#include "support/TempFiles.h"
 
 namespace {
 
@@ -38,23 +35,14 @@ constexpr char kFileName[] = "app_test_unit3.ini";
 
 class Unit3Test : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        path = dir.path().toStdString() + "/" + kFileName;
-    }
+    void SetUp() override { path = dir / kFileName; }
     void TearDown() override {
-        pfm::SetProfileFaultHook(nullptr);
         delete Form1;
         Form1 = nullptr;
     }
 
-    void WriteFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    std::string ReadFile() {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void WriteFile(const std::string& text) { testfiles::WriteBytes(path, text); }
+    std::string ReadFile() { return testfiles::ReadBytes(path); }
     // The main window, reading its options as the program does at start.
     void MakeMainWindow(int skill, int firstMove) {
         Form1 = new TForm1(nullptr);
@@ -62,8 +50,8 @@ class Unit3Test : public ::testing::Test {
         Form1->YourFirstMove = firstMove;
     }
 
-    QTemporaryDir dir;
-    testfiles::ScopedEnv configHome{"XDG_CONFIG_HOME", dir.path().toLocal8Bit().toStdString()};
+    testfiles::TempDir dir{"pentix-options"};
+    testfiles::ScopedEnv configHome{"XDG_CONFIG_HOME", dir.Path()};
     std::string path;
 };
 
@@ -112,7 +100,8 @@ TEST_F(Unit3Test, AFailedWriteNamesTheFileAndLeavesItAlone) {
     WriteFile("[General]\nOpponentSkill=2\nYourFirstMove=0\n");
     for (auto step : {pfm::ProfileWriteStep::Create, pfm::ProfileWriteStep::Write,
                       pfm::ProfileWriteStep::Rename}) {
-        pfm::SetProfileFaultHook([step](pfm::ProfileWriteStep s) { return s == step ? 28 : 0; });
+        const pfm::ScopedProfileFaultHook full(
+            [step](pfm::ProfileWriteStep s) { return s == step ? ENOSPC : 0; });
         try {
             WriteOptions(4, 1);
             ADD_FAILURE() << "no error";
@@ -132,7 +121,7 @@ class KilledCloses {
     // Runs the close's write in a child process, which the hook may kill; then files the
     // outcome. Returns whether the child was killed.
     bool Run(const std::function<void()>& inChild, std::chrono::microseconds killAfter = {}) {
-        std::ofstream(path_, std::ios::binary | std::ios::trunc) << before_;
+        testfiles::WriteBytes(path_, before_);
         pid_t pid = ::fork();
         if (pid == 0) {
             inChild();
@@ -145,8 +134,7 @@ class KilledCloses {
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
-        std::ifstream in(path_, std::ios::binary);
-        const std::string now{std::istreambuf_iterator<char>(in), {}};
+        const std::string now = testfiles::ReadBytes(path_);
         ++counts[now == before_ ? 0 : now == after_ ? 1 : 2];
         return WIFSIGNALED(status);
     }
@@ -164,12 +152,13 @@ TEST_F(Unit3Test, ACloseKilledAtAnyMomentLeavesTheOldOptionsOrTheNew) {
     KilledCloses closes(path, "; mine\r\n[General]\r\nOpponentSkill=2\r\nYourFirstMove=1\r\n",
                         "; mine\r\n[General]\r\nOpponentSkill=4\r\nYourFirstMove=0\r\n");
     int steps = 0;
-    pfm::SetProfileFaultHook([&](pfm::ProfileWriteStep) { return ++steps, 0; });
-    WriteFile("; mine\r\n[General]\r\nOpponentSkill=2\r\nYourFirstMove=1\r\n");
-    WriteOptions(4, 0);
-    pfm::SetProfileFaultHook(nullptr);
+    {
+        const pfm::ScopedProfileFaultHook count([&](pfm::ProfileWriteStep) { return ++steps, 0; });
+        WriteFile("; mine\r\n[General]\r\nOpponentSkill=2\r\nYourFirstMove=1\r\n");
+        WriteOptions(4, 0);
+    }
     ASSERT_GT(steps, 0);
-    const std::string folder = dir.path().toStdString();
+    const std::string folder = dir.Path();
     auto temporaries = [&folder] {
         int n = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder))

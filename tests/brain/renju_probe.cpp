@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Renju.h"
+#include "engine/Renju.h"
 
 int main() {
     std::ios::sync_with_stdio(false);

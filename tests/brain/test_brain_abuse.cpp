@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "Engine.h"
-#include "EngineReference.h"
-#include "Protocol.h"
+#include "brain/Protocol.h"
+#include "engine/Engine.h"
+#include "reference/EngineReference.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -485,7 +485,7 @@ class Generator {
         s.misuse = misuse;
         Push(std::move(s));
     }
-    void PushSkill(long long skill, std::string text) {
+    void PushSkill(long long skill, const std::string& text) {
         Step s;
         s.line = Command("INFO", (Chance(85) ? "skill " : "SKILL ") + text);
         s.act = Act::InfoSkill;

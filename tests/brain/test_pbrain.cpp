@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "EngineReference.h"
-#include "Positions.h"
-#include "Protocol.h"
+#include "brain/Protocol.h"
+#include "reference/EngineReference.h"
+#include "reference/Positions.h"
+#include "support/ChildProcess.h"
 
 namespace {
 

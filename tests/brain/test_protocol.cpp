@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Engine.h"
-#include "EngineReference.h"
-#include "Protocol.h"
-#include "Renju.h"
+#include "brain/Protocol.h"
+#include "engine/Engine.h"
+#include "engine/Renju.h"
+#include "reference/EngineReference.h"
 
 namespace {
 

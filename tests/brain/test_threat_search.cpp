@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "Renju.h"
-#include "TournamentSearch.h"
+#include "engine/Renju.h"
+#include "search/TournamentSearch.h"
+#include "support/ChildProcess.h"
 
 namespace {
 

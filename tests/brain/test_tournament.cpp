@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "BoardEngine.h"
-#include "ChildProcess.h"
-#include "Protocol.h"
-#include "Renju.h"
+#include "brain/Protocol.h"
+#include "engine/Renju.h"
+#include "reference/BoardEngine.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST(TournamentTest, PlaysOnWhenNoLineCanBeWon) {
 
 TEST(TournamentTest, OverlinesUnderEachRule) {
     // On 15 x 15. Stones of a side on a row, as BOARD lines.
-    auto row = [](int who, int y, std::vector<int> columns) {
+    auto row = [](int who, int y, const std::vector<int>& columns) {
         std::string lines;
         for (int x : columns)
             lines += std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(who) + "\n";

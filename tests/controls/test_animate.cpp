@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Animate.h"
-#include "Errors.h"
-#include "FormLoader.h"
-#include "Forms.h"
-#include "TestHooks.h"
+#include "base/Errors.h"
+#include "base/TestHooks.h"
+#include "controls/Animate.h"
+#include "widgets/FormLoader.h"
+#include "widgets/Forms.h"
 
 namespace {
 
@@ -63,7 +63,6 @@ class AnimateTest : public ::testing::Test {
         image->SetParent(form.get());
         image->SetBounds(10, 10, 32, 32);
     }
-    void TearDown() override { pfm::testing::FailTimerAllocation(false); }
 
     void SetGlyph(const QImage& strip) { image->SetGlyph(Picture(strip).get()); }
     void ShowAndPaint() {
@@ -317,21 +316,22 @@ TEST_F(AnimateTest, NoTimerLeavesItStoppedWithoutAnEvent) {
     SetGlyph(PlainStrip(300, 100));
     int starts = 0;
     image->OnStart = [&](TObject*) { ++starts; };
-    pfm::testing::FailTimerAllocation(true);
-    try {
-        image->SetActive(true);
-        ADD_FAILURE() << "no error";
-    } catch (const pfm::EPlatformError& e) {
-        EXPECT_STREQ(e.what(), "Not enough timers available");
+    {
+        const pfm::testing::ScopedTimerFailure noTimers;
+        try {
+            image->SetActive(true);
+            ADD_FAILURE() << "no error";
+        } catch (const pfm::EPlatformError& e) {
+            EXPECT_STREQ(e.what(), "Not enough timers available");
+        }
+        EXPECT_FALSE(image->Active());
+        EXPECT_EQ(starts, 0);
+        EXPECT_FALSE(image->FrameTimer()->Enabled());
+        EXPECT_FALSE(image->FrameTimer()->OnTimer());
+        image->FrameTimer()->Tick();
+        EXPECT_EQ(image->GlyphNum(), 0);
     }
-    EXPECT_FALSE(image->Active());
-    EXPECT_EQ(starts, 0);
-    EXPECT_FALSE(image->FrameTimer()->Enabled());
-    EXPECT_FALSE(image->FrameTimer()->OnTimer());
-    image->FrameTimer()->Tick();
-    EXPECT_EQ(image->GlyphNum(), 0);
 
-    pfm::testing::FailTimerAllocation(false);
     image->SetActive(true);
     EXPECT_TRUE(image->Active());
     EXPECT_EQ(starts, 1);

@@ -4,17 +4,21 @@
 
 #include <QImage>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "CustCtrl.h"
-#include "Errors.h"
-#include "ExtCtrls.h"
-#include "TestHooks.h"
+#include "base/Errors.h"
+#include "base/TestHooks.h"
+#include "controls/CustCtrl.h"
+#include "support/Pixels.h"
+#include "widgets/ExtCtrls.h"
 
 namespace {
+
+using testpixels::PixelAt;
 
 constexpr COLORREF kFace = RGB(192, 192, 192), kShadow = RGB(128, 128, 128),
                    kHighlight = RGB(255, 255, 255), kMaroon = RGB(128, 0, 0);
@@ -37,8 +41,7 @@ TStringList MakeLines(const std::vector<std::string>& lines) {
 }
 
 COLORREF Px(TWinControl& control, int x, int y) {
-    const QRgb c = control.Surface().pixel(x, y);
-    return RGB(qRed(c), qGreen(c), qBlue(c));
+    return PixelAt(control.Surface(), x, y);
 }
 
 QImage TextArea(TSecretPanel& panel) {
@@ -49,10 +52,7 @@ QImage TextArea(TSecretPanel& panel) {
 std::set<COLORREF> Colours(const QImage& image) {
     std::set<COLORREF> out;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            out.insert(RGB(qRed(c), qGreen(c), qBlue(c)));
-        }
+        for (int x = 0; x < image.width(); ++x) out.insert(PixelAt(image, x, y));
     return out;
 }
 
@@ -84,11 +84,6 @@ int LineHeightOf(const TFont& font) {
     GetTextMetrics(dc, &tm);
     return tm.tmHeight + tm.tmExternalLeading;
 }
-
-struct TimerFailure {
-    TimerFailure() { pfm::testing::FailTimerAllocation(true); }
-    ~TimerFailure() { pfm::testing::FailTimerAllocation(false); }
-};
 
 class SecretPanelTest : public ::testing::Test {
   protected:
@@ -203,6 +198,7 @@ TEST_F(SecretPanelTest, RunDrawsEveryOffsetOnceThenEnds) {
         SCOPED_TRACE(n);
         starts = stops = 0;
         std::vector<std::string> lines;
+        lines.reserve(n);
         for (int i = 0; i < n; ++i) lines.push_back("line " + std::to_string(i + 1));
         panel->SetLines(MakeLines(lines));
         panel->SetActive(true);
@@ -447,8 +443,8 @@ TEST_F(SecretPanelTest, FailedStartReturnsToIdle) {
             if (c.handlerThrows) throw std::runtime_error("refused");
         };
         try {
-            std::unique_ptr<TimerFailure> failure;
-            if (c.failTimer) failure = std::make_unique<TimerFailure>();
+            std::optional<pfm::testing::ScopedTimerFailure> failure;
+            if (c.failTimer) failure.emplace();
             panel->SetActive(true);
             ADD_FAILURE() << "no error";
         } catch (const std::exception& e) {

@@ -5,8 +5,9 @@
 #include <memory>
 #include <ostream>
 
-#include "Forms.h"
-#include "TrafLite.h"
+#include "controls/TrafLite.h"
+#include "support/Pixels.h"
+#include "widgets/Forms.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ struct LightOnForm {
     }
     // The colour at (x, y) of the light's own coordinates.
     COLORREF At(int x, int y) const {
-        QRgb p = form->Surface().pixel(kLeft + x, kTop + y);
-        return RGB(qRed(p), qGreen(p), qBlue(p));
+        return testpixels::PixelAt(form->Surface(), kLeft + x, kTop + y);
     }
     void Mark(int x, int y) { form->Surface().setPixel(kLeft + x, kTop + y, qRgb(1, 2, 3)); }
     bool Marked(int x, int y) const { return At(x, y) == RGB(1, 2, 3); }
@@ -170,7 +170,7 @@ TEST(TrafficLight, SettersRepaintAtOnceOnlyOnChange) {
     f.Mark(0, 19);
     f.light->SetActiveLight(alGreen);
     EXPECT_TRUE(f.Marked(0, 19));
-    f.light->SetCaseColor(49344);
+    f.light->SetCaseColor(49344);  // RGB(192, 192, 0), the default
     EXPECT_TRUE(f.Marked(0, 19));
 
     f.light->SetActiveLight(alRed);

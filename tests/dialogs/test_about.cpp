@@ -4,32 +4,25 @@
 #include <unistd.h>
 
 #include <QPushButton>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "Accessible.h"
-#include "CustCtrl.h"
-#include "Packager.h"
-#include "TempFiles.h"
-#include "TestHooks.h"
-#include "Unit2.h"
+#include "base/TestHooks.h"
+#include "controls/CustCtrl.h"
+#include "dialogs/Unit2.h"
+#include "resources/Packager.h"
+#include "support/TempFiles.h"
+#include "widgets/Accessible.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 // A font's expected settings.
 struct FontIs {
@@ -236,74 +229,28 @@ TEST_F(AboutBoxTest, RestartTimerLoopsTheCredits) {
 class DownloadPageTest : public AboutBoxTest {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pentix-about-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime = old;
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         oldOpen = TAboutBox::OpenPage;
         TAboutBox::OpenPage = [this](const std::string& path) { opened.push_back(path); };
         AboutBoxTest::SetUp();
     }
-    void TearDown() override {
-        TAboutBox::OpenPage = oldOpen;
-        if (oldRuntime.empty())
-            unsetenv("XDG_RUNTIME_DIR");
-        else
-            setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-        fs::remove_all(folder);
-    }
+    void TearDown() override { TAboutBox::OpenPage = oldOpen; }
     fs::path Page() const { return folder / "homepage.htm"; }
 
-    fs::path folder;
-    std::string oldRuntime;
+    testfiles::TempDir scratch{"pentix-about"};
+    const fs::path folder = scratch.Path();
+    testfiles::ScopedEnv privateRuntime{"XDG_RUNTIME_DIR", scratch.Path()};
     std::function<void(const std::string&)> oldOpen;
     std::vector<std::string> opened;
 };
 
+// The page as it must be written (tests/dialogs/download_page.htm.in).
 std::string ExpectedPage() {
-    using namespace Packager;
-    const std::string mail = std::string("mailto:") + ContactEmail;
-    const std::string lines[22] = {
-        "<html>",
-        "",
-        "<head>",
-        std::string("<title>Download programs of ") + MakerName + "</title>",
-        "</head>",
-        "",
-        R"(<body link="#0000FF" vlink="#800080">)",
-        std::string("<h1 align=center>") + MakerNameTownCountry + "</h1>",
-        "<hr size=3 width=80%>",
-        std::string(R"(<p align=center><a href=")") + DownloadPageUrl +
-            R"("><font size=5><strong>Download latest shareware programs ...</strong></font></a></p>)",
-        "<hr size=3 width=80%>",
-        R"(<h2 align=center><a href=")" + mail +
-            R"("><strong>Contact us per e-mail ...</strong></a></h2>)",
-        "<hr size=1>",
-        R"(<h2 align=center><font FACE="ARIAL"><MARQUEE BEHAVIOR="SLIDE"><font size=5><em><strong><b>Best viewed with FREE Microsoft Internet Explorer 2.0 ! </MARQUEE></font></b></strong></em></font></h2>)",
-        std::string(R"(<p align=center>Here is <a href=")") + BrowserExtensionsUrl +
-            R"(">International Extensions</a> for <a href=")" + BrowserHomeUrl +
-            R"(">Microsoft Internet Explorer 2.0</a></p>)",
-        "<hr size=1>",
-        std::string(R"(<p align=left>The <a href=")") + CounterHomeUrl +
-            R"(">Web-Counter</a> says there have been <img src=")" + CounterImageUrl +
-            R"(" alt="0000" align=bottom hspace=10> visitors to this page since May 5, 1996.</p>)",
-        std::string("<p><font size=2><i>") + RightsNotice + R"(</i></font><a href=")" + mail +
-            R"("><font size=2><i>)" + RightsHolder + "</i></font></a><font size=2><i>, " +
-            MakerTown + R"(, </i></font><a href=")" + CountryPageUrl + R"(">)",
-        std::string("<font size=2><i>") + MakerCountry + ".</i></font></a></p>",
-        "</body>",
-        "",
-        "</html>",
-    };
-    std::string page;
-    for (const std::string& line : lines) page += line + "\r\n";
-    return page;
+    return ReadBytes(PENTIX_DOWNLOAD_PAGE);
 }
 
 TEST_F(DownloadPageTest, WritesThePageByteForByteAndOpensIt) {
     box->Button1->Click();
-    EXPECT_EQ(ReadFile(Page()), ExpectedPage());
+    EXPECT_EQ(ReadBytes(Page()), ExpectedPage());
     EXPECT_EQ(opened, std::vector<std::string>{Page().string()});
     struct stat st {};
     ASSERT_EQ(stat(Page().c_str(), &st), 0);
@@ -312,13 +259,10 @@ TEST_F(DownloadPageTest, WritesThePageByteForByteAndOpensIt) {
 }
 
 TEST_F(DownloadPageTest, EveryClickRewritesTheWholePage) {
-    {
-        std::ofstream old(Page(), std::ios::binary);
-        old << std::string(5000, 'x');
-    }
+    WriteBytes(Page(), std::string(5000, 'x'));
     box->Button1Click(box->Button1);
     box->Button1Click(box->Button1);
-    const std::string page = ReadFile(Page());
+    const std::string page = ReadBytes(Page());
     EXPECT_EQ(page, ExpectedPage());
     std::size_t lines = 0;
     for (std::size_t at = page.find("\r\n"); at != std::string::npos;
@@ -334,7 +278,7 @@ TEST_F(DownloadPageTest, EveryClickRewritesTheWholePage) {
 // link to the page, a FIFO, a folder.
 TEST_F(DownloadPageTest, APageThatCannotBeWrittenIsReportedAndNotOpened) {
     const fs::path victim = folder / "victim.txt";
-    auto writeVictim = [&] { std::ofstream(victim, std::ios::binary) << "keep me"; };
+    auto writeVictim = [&] { WriteBytes(victim, "keep me"); };
     const std::vector<std::pair<const char*, std::function<void()>>> plants = {
         {"symbolic link", [&] { fs::create_symlink(victim, Page()); }},
         {"dangling link", [&] { fs::create_symlink(folder / "new.txt", Page()); }},
@@ -358,7 +302,7 @@ TEST_F(DownloadPageTest, APageThatCannotBeWrittenIsReportedAndNotOpened) {
         EXPECT_EQ(boxes[0].text, "Unable to write to " + Page().string() + ".");
         EXPECT_EQ(boxes[0].caption, "Pentix");
         EXPECT_TRUE(opened.empty());
-        EXPECT_EQ(ReadFile(victim), "keep me");
+        EXPECT_EQ(ReadBytes(victim), "keep me");
         EXPECT_FALSE(fs::exists(folder / "new.txt"));
     }
 }
@@ -386,7 +330,7 @@ TEST_F(DownloadPageTest, InASharedTemporaryFolderThePageGetsAFolderOfItsOwn) {
     ASSERT_EQ(lstat(page.parent_path().c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(ReadFile(page), ExpectedPage());
+    EXPECT_EQ(ReadBytes(page), ExpectedPage());
     EXPECT_TRUE(fs::is_empty(open));
 }
 

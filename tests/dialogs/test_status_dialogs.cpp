@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "Animate.h"
-#include "Forms.h"
-#include "TestHooks.h"
-#include "Unit4.h"
-#include "Unit5.h"
+#include "base/TestHooks.h"
+#include "controls/Animate.h"
+#include "dialogs/Unit4.h"
+#include "dialogs/Unit5.h"
+#include "widgets/Forms.h"
 
 namespace {
 

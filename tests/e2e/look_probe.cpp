@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <cstring>
 
-#include "ClassicStyle.h"
-#include "Forms.h"
-#include "Startup.h"
-#include "Unit4.h"
-#include "Unit5.h"
+#include "dialogs/Unit4.h"
+#include "dialogs/Unit5.h"
+#include "look/ClassicStyle.h"
+#include "look/Startup.h"
+#include "widgets/Forms.h"
 
 int main(int argc, char** argv) {
     pfm::PrepareScaling();

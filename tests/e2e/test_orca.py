@@ -377,6 +377,12 @@ class Orca(unittest.TestCase):
             heard, _ = self.keys(key)
             self.assertEqual(heard, [cell + ", empty."])
 
+        # Orca's where-am-I (Keypad Enter) reads the cursor's cell as a cell of the board, and
+        # the key never reaches the board as an Enter: T below still finds the board empty.
+        heard, _ = self.keys("KP_Enter", until="I9,")
+        self.assertEqual(heard[-2:], ["table cell.", "I9, empty."], heard)
+        self.assertFalse([t for t in heard if t.startswith("notification")], heard)
+
         heard, _ = self.keys("t")
         self.assertEqual(heard, ["notification Your move. The board is empty."])
         # Orca's own command for the status bar: its key pressed twice.

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "Engine.h"
+#include "engine/Engine.h"
+#include "support/TempFiles.h"
 
 namespace {
 
@@ -234,6 +233,7 @@ TEST(AddCellLineTest, AppendsToTheFirstFreeSlot) {
 }
 
 TEST(AddCellLineDeathTest, FullListWritesTheErrorLineAndEndsWithCodeZero) {
+    // A fixed name, not a fresh folder: a death test's child may run the body afresh.
     const std::string path = ::testing::TempDir() + "pentix_addcellline_stdout";
     std::remove(path.c_str());
     EXPECT_EXIT(
@@ -243,9 +243,7 @@ TEST(AddCellLineDeathTest, FullListWritesTheErrorLineAndEndsWithCodeZero) {
             AddCellLine(119, 1);  // cell 119 already lies on 20 lines
         },
         ::testing::ExitedWithCode(0), "");
-    std::ifstream file(path, std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(file)), {});
-    EXPECT_EQ(written, "\x8E\xE8\xA8\xA1\xAA\xA0\x2E\n");
+    EXPECT_EQ(testfiles::ReadBytes(path), "\x8E\xE8\xA8\xA1\xAA\xA0\x2E\n");
     std::remove(path.c_str());
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Twin.h"
+#include "reference/Twin.h"
 
 namespace {
 

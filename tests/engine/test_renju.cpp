@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Renju.h"
+#include "engine/Renju.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Twin.h"
+#include "reference/Twin.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Engine.h"
-#include "EngineReference.h"
-#include "Positions.h"
+#include "engine/Engine.h"
+#include "reference/EngineReference.h"
+#include "reference/Positions.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Forms.h"
-#include "TestHooks.h"
+#include "base/TestHooks.h"
+#include "support/Pixels.h"
+#include "widgets/Forms.h"
 
 // A form built in code, as the program's forms are.
 class TTestForm : public TForm {
@@ -35,10 +36,7 @@ inline void Pump() {
     QCoreApplication::processEvents();
 }
 
-inline COLORREF PixelAt(const QImage& image, int x, int y) {
-    const QRgb p = image.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
+using testpixels::PixelAt;
 
 // Records every message box and answers IDOK.
 struct MessageBoxLog {

@@ -4,8 +4,9 @@
 Each folder of platform/ is a rung and holds one or more libraries; platform/CMakeLists.txt adds
 the folders bottom first, and each folder's CMakeLists.txt lists its sources. A module (a header
 and its source) includes only modules of its own rung or of the rungs its libraries link to, no
-two modules include each other, directly or round a circle, and every source in a folder is in
-its library's list. The README's list of rungs is the one printed here. In the folders above
+two modules include each other, directly or round a circle, every source in a folder is in its
+library's list, and every include of a header of the platform or of the units above it names
+the header's folder. The README's list of rungs is the one printed here. In the folders above
 the platform, too, no two modules include each other round a circle.
 
     ladder.py          checks the ladder and the README (exit 1 with what is wrong)
@@ -133,6 +134,26 @@ def listing(rungs, links, edges):
     return lines
 
 
+BARE = re.compile(r'^\s*#\s*include\s+"([^"/]+\.h)"', re.M)
+
+
+def bare_includes():
+    """Headers of the platform and of the units are included by folder, a sibling's too: a bare
+    name builds only beside its header, and the folder says where a header comes from."""
+    folders = sorted(p for p in PLATFORM.iterdir() if p.is_dir())
+    folders += [ROOT / unit for unit in UNITS if (ROOT / unit).is_dir()]
+    known = {header.name for folder in folders for header in folder.glob("*.h")}
+    found = []
+    for folder in folders:
+        for path in sorted(folder.glob("*")):
+            if path.suffix in (".h", ".cpp"):
+                for name in BARE.findall(path.read_text()):
+                    if name in known:
+                        found.append(f"{path.relative_to(ROOT)} includes \"{name}\" "
+                                     "without its folder")
+    return found
+
+
 def problems(rungs, links, edges):
     found = []
     library_of, rung_of = {}, {}
@@ -156,6 +177,7 @@ def problems(rungs, links, edges):
                 found.append(f"{source} ({rungs[rung_of[source]][0]}/) includes {target} "
                              f"({rungs[rung_of[target]][0]}/), which its library does not link")
     found += circles(edges)
+    found += bare_includes()
     for unit in UNITS:
         inside = {m: {t for t in ts if (ROOT / unit / f"{t}.h").exists()}
                   for m, ts in graph(ROOT / unit).items()}

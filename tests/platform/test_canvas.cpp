@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "Graphics.h"
+#include "base/Errors.h"
+#include "gdi/Graphics.h"
+#include "support/TempFiles.h"
 
 namespace {
 
@@ -473,12 +473,11 @@ TEST(Bitmap, SetMonochromeConvertsBothWays) {
 }
 
 TEST(Bitmap, LoadFromFileReadsFilesAndResources) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    const testfiles::TempDir dir("pentix-canvas");
     QImage image(3, 2, QImage::Format_RGB32);
     image.fill(qRgb(0, 128, 128));
     image.setPixel(0, 1, qRgb(255, 255, 0));
-    const QString path = dir.filePath("strip.png");
+    const QString path = QString::fromStdString(dir / "strip.png");
     ASSERT_TRUE(image.save(path));
 
     TBitmap b;
@@ -487,7 +486,7 @@ TEST(Bitmap, LoadFromFileReadsFilesAndResources) {
     EXPECT_EQ(Read(b), (Rows{"TTT", "YTT"}));
     EXPECT_EQ(b.PixelColor(0, b.Height() - 1), clYellow);  // bottom-left, as a TColor
 
-    EXPECT_FALSE(b.LoadFromFile(dir.filePath("missing.png")));
+    EXPECT_FALSE(b.LoadFromFile(QString::fromStdString(dir / "missing.png")));
     EXPECT_EQ(Read(b), (Rows{"TTT", "YTT"}));  // a failed load leaves the picture alone
 
     // Qt's own resources are reachable through ":/" like the program's.

@@ -1,7 +1,7 @@
 // The classic title bar's layout: which buttons a window offers and where they lie.
 #include <gtest/gtest.h>
 
-#include "CaptionLayout.h"
+#include "look/CaptionLayout.h"
 
 namespace {
 

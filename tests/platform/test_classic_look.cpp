@@ -13,13 +13,13 @@
 #include <QTimer>
 #include <functional>
 
-#include "Buttons.h"
-#include "ClassicStyle.h"
-#include "MsgBox.h"
 #include "PlatformTestUtil.h"
-#include "Startup.h"
-#include "StdCtrls.h"
-#include "StockGlyphs.h"
+#include "gdi/StockGlyphs.h"
+#include "look/ClassicStyle.h"
+#include "look/MsgBox.h"
+#include "look/Startup.h"
+#include "widgets/Buttons.h"
+#include "widgets/StdCtrls.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <QMouseEvent>
 #include <memory>
 
-#include "Controls.h"
-#include "Cursors.h"
-#include "Errors.h"
-#include "ExtCtrls.h"
 #include "PlatformTestUtil.h"
+#include "base/Errors.h"
+#include "gdi/Cursors.h"
+#include "widgets/Controls.h"
+#include "widgets/ExtCtrls.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Timers, panels, bevels and pictures.
 #include <gtest/gtest.h>
 
-#include "Errors.h"
-#include "ExtCtrls.h"
 #include "PlatformTestUtil.h"
+#include "base/Errors.h"
+#include "widgets/ExtCtrls.h"
 
 namespace {
 
@@ -37,19 +37,20 @@ TEST(Timers, NoTimerLeftThrowsAndLeavesTheTimerDisabled) {
     TTimer timer(nullptr);
     timer.SetEnabled(false);
     timer.SetOnTimer([](TObject*) {});
-    pfm::testing::FailTimerAllocation(true);
-    try {
-        timer.SetEnabled(true);
-        ADD_FAILURE() << "no exception";
-    } catch (const pfm::EPlatformError& e) {
-        EXPECT_STREQ(e.what(), "Not enough timers available");
+    {
+        const pfm::testing::ScopedTimerFailure noTimers;
+        try {
+            timer.SetEnabled(true);
+            ADD_FAILURE() << "no exception";
+        } catch (const pfm::EPlatformError& e) {
+            EXPECT_STREQ(e.what(), "Not enough timers available");
+        }
+        EXPECT_FALSE(timer.Enabled());
+        EXPECT_FALSE(timer.Running());
+        TTimer enabled(nullptr);  // enabled, no handler yet: assigning one starts it
+        EXPECT_THROW(enabled.SetOnTimer([](TObject*) {}), pfm::EPlatformError);
+        EXPECT_FALSE(enabled.Enabled());
     }
-    EXPECT_FALSE(timer.Enabled());
-    EXPECT_FALSE(timer.Running());
-    TTimer enabled(nullptr);  // enabled, no handler yet: assigning one starts it
-    EXPECT_THROW(enabled.SetOnTimer([](TObject*) {}), pfm::EPlatformError);
-    EXPECT_FALSE(enabled.Enabled());
-    pfm::testing::FailTimerAllocation(false);
     timer.SetEnabled(true);
     EXPECT_TRUE(timer.Running());
 }

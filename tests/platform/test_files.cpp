@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Files.h"
-#include "TempFiles.h"
+#include "files/Files.h"
+#include "support/TempFiles.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Buttons.h"
-#include "ExtCtrls.h"
-#include "FormLoader.h"
-#include "Menus.h"
-#include "StdCtrls.h"
+#include "widgets/Buttons.h"
+#include "widgets/ExtCtrls.h"
+#include "widgets/FormLoader.h"
+#include "widgets/Menus.h"
+#include "widgets/StdCtrls.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <QTimer>
 #include <memory>
 
-#include "Buttons.h"
-#include "Errors.h"
-#include "ExtCtrls.h"
-#include "Menus.h"
 #include "PlatformTestUtil.h"
-#include "StdCtrls.h"
+#include "base/Errors.h"
+#include "widgets/Buttons.h"
+#include "widgets/ExtCtrls.h"
+#include "widgets/Menus.h"
+#include "widgets/StdCtrls.h"
 
 using pfm::testing::ScopedModalHandler;
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Gdi.h"
+#include "gdi/Gdi.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST(MemoryDC, SelectedBitmapLivesAsLongAsItsHolders) {
         EXPECT_EQ(bitmap, nullptr);
         EXPECT_FALSE(watch.expired());
         DCHandle moved = std::move(dc);
-        EXPECT_EQ(dc.get(), nullptr);
+        EXPECT_EQ(dc.get(), nullptr);  // NOLINT(bugprone-use-after-move): left empty
         EXPECT_FALSE(watch.expired());
         DeleteDC(moved);
         EXPECT_EQ(moved.get(), nullptr);
@@ -210,10 +211,7 @@ TEST(WindowDC, OriginClipAndReleaseOnScopeEnd) {
     EXPECT_EQ(releases, 1);
     Rows rows(4, std::string(6, ' '));
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) {
-            const QRgb c = surface.pixel(x, y);
-            rows[y][x] = LetterOf(RGB(qRed(c), qGreen(c), qBlue(c)));
-        }
+        for (int x = 0; x < 6; ++x) rows[y][x] = LetterOf(testpixels::PixelAt(surface, x, y));
     EXPECT_EQ(rows, (Rows{"WWWWWW", "WWRRRW", "WWRRRW", "WWWWWW"}));
 }
 

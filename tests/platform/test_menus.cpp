@@ -8,8 +8,8 @@
 #include <QMenuBar>
 #include <QWindow>
 
-#include "Menus.h"
 #include "PlatformTestUtil.h"
+#include "widgets/Menus.h"
 
 // Delivers a key press through the window system path, where shortcuts are matched (QtGui).
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,

@@ -28,9 +28,9 @@
 #include <tuple>
 #include <vector>
 
-#include "Errors.h"
-#include "Profile.h"
-#include "TempFiles.h"
+#include "base/Errors.h"
+#include "files/Profile.h"
+#include "support/TempFiles.h"
 
 using namespace std::string_literals;
 using pfm::GetPrivateProfileString;
@@ -54,13 +54,7 @@ std::set<std::string> Listing(const std::string& folder) {
 
 using testfiles::ScopedEnv;
 
-class ScopedFaultHook {
-  public:
-    explicit ScopedFaultHook(pfm::ProfileFaultHook hook) {
-        pfm::SetProfileFaultHook(std::move(hook));
-    }
-    ~ScopedFaultHook() { pfm::SetProfileFaultHook({}); }
-};
+using pfm::ScopedProfileFaultHook;
 
 const std::string kDefault = "<default>";
 
@@ -386,7 +380,7 @@ TEST(ProfileWrite, ABatchIsTheSameEditsInOneReplace) {
         for (const pfm::ProfileEdit& e : edits)
             ASSERT_TRUE(WritePrivateProfileString(e.section, e.key, e.value, one));
         std::vector<Step> seen;
-        ScopedFaultHook hook([&](Step s) {
+        ScopedProfileFaultHook hook([&](Step s) {
             seen.push_back(s);
             return 0;
         });
@@ -465,7 +459,7 @@ TEST(ProfileWrite, BareNameLivesInTheConfigFolderCreatedPrivate) {
         EXPECT_FALSE(ini.ReadBool("General", "YourFirstMove", true));
     }
     // Without an absolute XDG_CONFIG_HOME the folder is ~/.config.
-    for (std::optional<std::string> xdg :
+    for (const std::optional<std::string>& xdg :
          {std::optional<std::string>(), std::optional("rel/x"s), std::optional(""s)}) {
         ScopedEnv config("XDG_CONFIG_HOME", xdg);
         ScopedEnv home("HOME", dir / "home");
@@ -582,7 +576,7 @@ TEST(ProfileWrite, InjectedFaultAtEachStepLeavesTheOldFileAndNoLitter) {
     for (const auto& [step, err] : faults) {
         WriteBytes(path, before);
         std::vector<Step> seen;
-        ScopedFaultHook hook([&, step = step, err = err](Step s) {
+        ScopedProfileFaultHook hook([&, step = step, err = err](Step s) {
             seen.push_back(s);
             return s == step ? err : 0;
         });
@@ -606,7 +600,7 @@ TEST(ProfileWrite, InjectedFaultAtEachStepLeavesTheOldFileAndNoLitter) {
     // With the hook gone the same write succeeds and visits every step once.
     std::vector<Step> seen;
     {
-        ScopedFaultHook hook([&](Step s) {
+        ScopedProfileFaultHook hook([&](Step s) {
             seen.push_back(s);
             return 0;
         });
@@ -622,7 +616,7 @@ TEST(ProfileWrite, TempNameCollisionIsRetried) {
     TempDir dir;
     const std::string path = dir / "t.ini";
     int creates = 0;
-    ScopedFaultHook hook([&](pfm::ProfileWriteStep s) {
+    ScopedProfileFaultHook hook([&](pfm::ProfileWriteStep s) {
         return s == pfm::ProfileWriteStep::Create && ++creates <= 3 ? EEXIST : 0;
     });
     ASSERT_TRUE(WritePrivateProfileString("General", "K", "1", path));
@@ -739,7 +733,7 @@ TEST(ProfileWrite, FailedRewriteInPlaceRestoresTheOldBytes) {
     for (auto [step, err] :
          {std::pair{Step::Write, ENOSPC}, {Step::Sync, EIO}, {Step::Close, EIO}}) {
         WriteBytes(path, before);
-        ScopedFaultHook hook([step = step, err = err](Step s) {
+        ScopedProfileFaultHook hook([step = step, err = err](Step s) {
             return s == Step::Create ? EACCES : s == step ? err : 0;
         });
         errno = 0;
@@ -749,7 +743,7 @@ TEST(ProfileWrite, FailedRewriteInPlaceRestoresTheOldBytes) {
     }
     {
         WriteBytes(path, before);
-        ScopedFaultHook hook([](Step s) { return s == Step::Create ? EACCES : 0; });
+        ScopedProfileFaultHook hook([](Step s) { return s == Step::Create ? EACCES : 0; });
         ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "12345", path));
         EXPECT_EQ(GetPrivateProfileString("General", "OpponentSkill", "", path), "12345");
         EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"pentix.ini"});
@@ -1157,7 +1151,7 @@ TEST(ProfileWrite, AFileThatCannotBeRenamedOverIsWrittenInPlace) {
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     WriteBytes(dir / ".pentix.ini.0a1b2c3d", "left by a writer that was killed");
-    ScopedFaultHook hook(
+    ScopedProfileFaultHook hook(
         [](pfm::ProfileWriteStep s) { return s == pfm::ProfileWriteStep::Rename ? EBUSY : 0; });
     ASSERT_TRUE(WritePrivateProfileString("General", "OpponentSkill", "1", path));
     EXPECT_EQ(ReadBytes(path), "; mine\n[General]\nOpponentSkill=1\nYourFirstMove=0\n");

@@ -7,8 +7,8 @@
 #include <QRadioButton>
 
 #include "PlatformTestUtil.h"
-#include "ScreenReader.h"
-#include "StdCtrls.h"
+#include "widgets/ScreenReader.h"
+#include "widgets/StdCtrls.h"
 
 namespace {
 

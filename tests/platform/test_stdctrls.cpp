@@ -13,10 +13,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "Buttons.h"
-#include "Errors.h"
 #include "PlatformTestUtil.h"
-#include "StdCtrls.h"
+#include "base/Errors.h"
+#include "widgets/Buttons.h"
+#include "widgets/StdCtrls.h"
 
 namespace {
 

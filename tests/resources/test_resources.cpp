@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Packager.h"
-#include "ResourcePaths.h"
+#include "resources/Packager.h"
+#include "resources/ResourcePaths.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <QApplication>
 
-#include "ClassicStyle.h"
-#include "Startup.h"
+#include "look/ClassicStyle.h"
+#include "look/Startup.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,4 +1,4 @@
-#include "BoardEngine.h"
+#include "reference/BoardEngine.h"
 
 #include <bitset>
 #include <cassert>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "LineTerm.h"
+#include "engine/LineTerm.h"
 
 namespace Engine {
 

@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "EngineTypes.h"
-#include "Renju.h"
+#include "engine/EngineTypes.h"
+#include "engine/Renju.h"
 
 namespace Engine {
 

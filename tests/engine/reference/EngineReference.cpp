@@ -1,4 +1,4 @@
-#include "EngineReference.h"
+#include "reference/EngineReference.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "BoardEngine.h"
-#include "Engine.h"
+#include "engine/Engine.h"
+#include "reference/BoardEngine.h"
 
 namespace Reference {
 

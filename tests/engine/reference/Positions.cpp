@@ -1,11 +1,11 @@
-#include "Positions.h"
+#include "reference/Positions.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
-#include "Engine.h"
-#include "EngineReference.h"
+#include "engine/Engine.h"
+#include "reference/EngineReference.h"
 
 namespace Positions {
 

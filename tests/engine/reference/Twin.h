@@ -15,9 +15,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "BoardEngine.h"
-#include "Position.h"
-#include "Positions.h"
+#include "engine/Position.h"
+#include "reference/BoardEngine.h"
+#include "reference/Positions.h"
 
 namespace Twin {
 

@@ -1,4 +1,4 @@
-#include "Keys.h"
+#include "widgets/Keys.h"
 
 namespace {
 

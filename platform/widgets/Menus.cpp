@@ -1,8 +1,8 @@
-#include "Menus.h"
+#include "widgets/Menus.h"
 
 #include <algorithm>
 
-#include "MenuPrivate.h"
+#include "widgets/MenuPrivate.h"
 
 // ---------------------------------------------------------------------------------------------
 // TMenuItem

@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
-#include "Menus.h"
+#include "widgets/Menus.h"
 
 struct TMenuItem::Impl {
     QAction* action = nullptr;

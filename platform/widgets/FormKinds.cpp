@@ -2,11 +2,11 @@
 #include <QIcon>
 #include <QString>
 
-#include "Buttons.h"
-#include "ExtCtrls.h"
-#include "FormLoader.h"
-#include "Menus.h"
-#include "StdCtrls.h"
+#include "widgets/Buttons.h"
+#include "widgets/ExtCtrls.h"
+#include "widgets/FormLoader.h"
+#include "widgets/Menus.h"
+#include "widgets/StdCtrls.h"
 
 // The platform's own kinds of components, as form data names them, with their properties in
 // declaration order and their declared defaults.
@@ -128,9 +128,8 @@ std::vector<TKindInfo> StandardKinds() {
          BooleanProperty<TMemo>("WordWrap", true, [](TMemo& c, bool v) { c.SetWordWrap(v); }),
          BooleanProperty<TMemo>("WantTabs", false, [](TMemo& c, bool v) { c.SetWantTabs(v); }),
          BooleanProperty<TMemo>("Sunken", true, [](TMemo& c, bool v) { c.SetSunken(v); })}));
-    const Names modalResults = {{"mrNone", mrNone},   {"mrOk", mrOk},       {"mrCancel", mrCancel},
-                                {"mrAbort", mrAbort}, {"mrRetry", mrRetry}, {"mrIgnore", mrIgnore},
-                                {"mrYes", mrYes},     {"mrNo", mrNo},       {"mrAll", mrAll}};
+    const Names modalResults = {
+        {"mrNone", mrNone}, {"mrOk", mrOk}, {"mrCancel", mrCancel}, {"mrRetry", mrRetry}};
     kinds.push_back(control_kind(
         "TButton", "TWinControl", [](TComponent* o) { return new TButton(o); }, false,
         {BooleanProperty<TButton>("Default", false, [](TButton& c, bool v) { c.SetDefault(v); }),
@@ -144,20 +143,12 @@ std::vector<TKindInfo> StandardKinds() {
                                             {{"bkCustom", bkCustom},
                                              {"bkOK", bkOK},
                                              {"bkCancel", bkCancel},
-                                             {"bkHelp", bkHelp},
-                                             {"bkYes", bkYes},
-                                             {"bkNo", bkNo},
                                              {"bkClose", bkClose},
-                                             {"bkAbort", bkAbort},
-                                             {"bkRetry", bkRetry},
-                                             {"bkIgnore", bkIgnore},
-                                             {"bkAll", bkAll}},
+                                             {"bkRetry", bkRetry}},
                                             bkCustom,
                                             [](TBitBtn& c, TBitBtnKind v) { c.SetKind(v); }),
          IntegerProperty<TBitBtn>("Margin", -1,
-                                  [](TBitBtn& c, long long v) { c.SetMargin(int(v)); }),
-         IntegerProperty<TBitBtn>("Spacing", 4,
-                                  [](TBitBtn& c, long long v) { c.SetSpacing(int(v)); })}));
+                                  [](TBitBtn& c, long long v) { c.SetMargin(int(v)); })}));
     kinds.push_back(control_kind("TGroupBox", "TWinControl",
                                  [](TComponent* o) { return new TGroupBox(o); }, true, {}));
     kinds.push_back(control_kind(
@@ -185,10 +176,6 @@ std::vector<TKindInfo> StandardKinds() {
                                      [](TScrollBar& c, long long v) { c.SetMax(int(v)); }),
          IntegerProperty<TScrollBar>("Position", 0,
                                      [](TScrollBar& c, long long v) { c.SetPosition(int(v)); }),
-         IntegerProperty<TScrollBar>("SmallChange", 1,
-                                     [](TScrollBar& c, long long v) { c.SetSmallChange(int(v)); }),
-         IntegerProperty<TScrollBar>("LargeChange", 1,
-                                     [](TScrollBar& c, long long v) { c.SetLargeChange(int(v)); }),
          EventProperty<TScrollBar>("OnChange", &TScrollBar::OnChange)}));
     kinds.push_back(NewKind("TCustomControl", "TWinControl"));
     const Names bevels = {
@@ -252,8 +239,7 @@ std::vector<TKindInfo> StandardKinds() {
         SetProperty<TForm>("BorderIcons",
                            {{"biSystemMenu", biSystemMenu},
                             {"biMinimize", biMinimize},
-                            {"biMaximize", biMaximize},
-                            {"biHelp", biHelp}},
+                            {"biMaximize", biMaximize}},
                            biSystemMenu | biMinimize | biMaximize,
                            [](TForm& c, int v) { c.SetBorderIcons(v); }),
         EnumProperty<TForm, TPosition>("Position",

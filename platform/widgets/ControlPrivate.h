@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
-#include "Surfaces.h"
+#include "gdi/Surfaces.h"
+#include "widgets/Controls.h"
 
 namespace pfm::detail {
 

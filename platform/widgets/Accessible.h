@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "Controls.h"
-#include "Keys.h"
+#include "widgets/Controls.h"
+#include "widgets/Keys.h"
 
 namespace pfm {
 

@@ -1,9 +1,9 @@
-#include "Buttons.h"
+#include "widgets/Buttons.h"
 
 #include <QPushButton>
 #include <optional>
 
-#include "StockGlyphs.h"
+#include "gdi/StockGlyphs.h"
 
 namespace {
 
@@ -20,22 +20,10 @@ KindInfo Info(TBitBtnKind kind) {
             return {"OK", mrOk, sgOK};
         case bkCancel:
             return {"Cancel", mrCancel, sgCancel};
-        case bkHelp:
-            return {"&Help", mrNone, std::nullopt};
-        case bkYes:
-            return {"&Yes", mrYes, std::nullopt};
-        case bkNo:
-            return {"&No", mrNo, std::nullopt};
         case bkClose:
             return {"&Close", mrNone, sgClose};
-        case bkAbort:
-            return {"Abort", mrAbort, std::nullopt};
         case bkRetry:
             return {"&Retry", mrRetry, sgRetry};
-        case bkIgnore:
-            return {"&Ignore", mrIgnore, std::nullopt};
-        case bkAll:
-            return {"&All", mrAll, std::nullopt};
         case bkCustom:
             break;
     }
@@ -55,8 +43,8 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
     kind_ = kind;
     const KindInfo info = Info(kind);
     if (kind != bkCustom) {
-        SetDefault(kind == bkOK || kind == bkYes);
-        SetCancel(kind == bkCancel || kind == bkNo);
+        SetDefault(kind == bkOK);
+        SetCancel(kind == bkCancel);
         if (!(ComponentState() & csLoading) || Caption().empty()) SetCaption(info.caption);
         SetModalResult(info.result);
     }
@@ -66,12 +54,6 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
 void TBitBtn::SetMargin(int margin) {
     margin_ = margin;
     Button()->setProperty("glyphMargin", margin);
-    Button()->update();
-}
-
-void TBitBtn::SetSpacing(int spacing) {
-    spacing_ = spacing;
-    Button()->setProperty("glyphSpacing", spacing);
     Button()->update();
 }
 

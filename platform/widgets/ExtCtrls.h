@@ -4,9 +4,9 @@
 #include <QString>
 #include <memory>
 
-#include "Classes.h"
-#include "Controls.h"
-#include "Graphics.h"
+#include "base/Classes.h"
+#include "gdi/Graphics.h"
+#include "widgets/Controls.h"
 
 // A window-message timer over QTimer. It counts while Enabled, Interval > 0 and OnTimer is
 // assigned (as the class library's timer: no handler, no system timer); each expiry runs

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "Classes.h"
-#include "Controls.h"
+#include "base/Classes.h"
+#include "widgets/Controls.h"
 
 class QPushButton;
 class QPlainTextEdit;
@@ -86,10 +86,6 @@ class TScrollBar : public TWinControl {
     void SetMax(int max);
     void SetPosition(int position);                  // clamped into Min..Max
     void SetParams(int position, int min, int max);  // Max below Min is raised to Min
-    int SmallChange() const { return smallChange_; }
-    void SetSmallChange(int step);
-    int LargeChange() const { return largeChange_; }
-    void SetLargeChange(int step);
     TNotifyEvent OnChange;
     QScrollBar* Bar() const;
 

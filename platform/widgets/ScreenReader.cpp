@@ -1,4 +1,4 @@
-#include "ScreenReader.h"
+#include "widgets/ScreenReader.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "StdCtrls.h"
+#include "widgets/StdCtrls.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "ControlPrivate.h"
-#include "Errors.h"
-#include "ScreenReader.h"
+#include "base/Errors.h"
+#include "widgets/ControlPrivate.h"
+#include "widgets/ScreenReader.h"
 
 using pfm::detail::ControlAccess;
 
@@ -430,16 +430,6 @@ void TScrollBar::SetMax(int max) {
 }
 void TScrollBar::SetPosition(int position) {
     SetParams(position, min_, max_);
-}
-
-void TScrollBar::SetSmallChange(int step) {
-    smallChange_ = step;
-    Apply();
-}
-
-void TScrollBar::SetLargeChange(int step) {
-    largeChange_ = step;
-    Apply();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,10 +31,10 @@
 #include <variant>
 #include <vector>
 
-#include "Classes.h"
-#include "Controls.h"
-#include "Errors.h"
-#include "Forms.h"
+#include "base/Classes.h"
+#include "base/Errors.h"
+#include "widgets/Controls.h"
+#include "widgets/Forms.h"
 
 namespace pfm {
 

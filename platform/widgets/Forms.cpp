@@ -1,4 +1,4 @@
-#include "Forms.h"
+#include "widgets/Forms.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,13 +14,13 @@
 #include <functional>
 #include <utility>
 
-#include "ControlPrivate.h"
-#include "Errors.h"
-#include "HooksPrivate.h"
-#include "MenuPrivate.h"
-#include "Menus.h"
-#include "MsgBox.h"
-#include "StdCtrls.h"
+#include "base/Errors.h"
+#include "base/HooksPrivate.h"
+#include "look/MsgBox.h"
+#include "widgets/ControlPrivate.h"
+#include "widgets/MenuPrivate.h"
+#include "widgets/Menus.h"
+#include "widgets/StdCtrls.h"
 
 using pfm::detail::ControlAccess;
 
@@ -53,7 +53,8 @@ class FormWindow : public QDialog {
             e->accept();
             return;
         }
-        QWidget::keyPressEvent(e);
+        // Past QDialog's own Enter and Escape handling: the form's keys are its own.
+        QWidget::keyPressEvent(e);  // NOLINT(bugprone-parent-virtual-call)
     }
     void resizeEvent(QResizeEvent* e) override {
         QDialog::resizeEvent(e);

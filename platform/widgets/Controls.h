@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "Gdi.h"
-#include "Graphics.h"
+#include "base/Classes.h"
+#include "gdi/Gdi.h"
+#include "gdi/Graphics.h"
 
 class TWinControl;
 
@@ -31,7 +31,6 @@ enum TShiftStateFlag : int {
     ssLeft = 0x8,
     ssRight = 0x10,
     ssMiddle = 0x20,
-    ssDouble = 0x40,
 };
 using TShiftState = int;
 using TMouseEvent =
@@ -52,8 +51,7 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // Results of a modal form (and the ids of its buttons).
 using TModalResult = int;
-constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-                       mrYes = 6, mrNo = 7, mrAll = 8;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrRetry = 4;
 
 namespace pfm::detail {
 struct ControlAccess;
@@ -130,7 +128,6 @@ class TControl : public TComponent {
     virtual void Update();
     // Invalidate + Update: when it returns, the surface holds the new pixels.
     virtual void Repaint();
-    void Refresh() { Repaint(); }
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -183,7 +180,6 @@ class TControlCanvas : public TCanvas {
     friend struct pfm::detail::ControlAccess;
     TControl* control_;
     DCHandle own_;
-    bool flushPending_ = false;
     bool flushOnChange_ = false;  // the context draws outside the paint cycle
 };
 
@@ -193,7 +189,7 @@ class TControlCanvas : public TCanvas {
 class TGraphicControl : public TControl {
   public:
     explicit TGraphicControl(TComponent* AOwner);
-    ~TGraphicControl() override;
+    ~TGraphicControl() override;  // NOLINT(bugprone-exception-escape): see its definition
     TCanvas* Canvas();
 
   private:

@@ -1,9 +1,9 @@
-#include "ExtCtrls.h"
+#include "widgets/ExtCtrls.h"
 
 #include <QTimer>
 
-#include "Errors.h"
-#include "HooksPrivate.h"
+#include "base/Errors.h"
+#include "base/HooksPrivate.h"
 
 // ---------------------------------------------------------------------------------------------
 // TTimer

@@ -4,12 +4,12 @@
 #include <QKeySequence>
 #include <functional>
 
-#include "Controls.h"
+#include "widgets/Controls.h"
 
 constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33,
               VK_NEXT = 34, VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39,
               VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46, VK_NUMPAD0 = 96, VK_F1 = 112,
-              VK_F10 = 121, VK_F12 = 123;
+              VK_F10 = 121;
 
 // A shortcut as the class library stores it: virtual-key code + scShift/scCtrl/scAlt
 // (121 = F10, 32776 = Alt+Backspace).

@@ -3,7 +3,7 @@
 // top of what Accessible.h gives each control. Nothing here draws a pixel.
 #include <string>
 
-#include "Controls.h"
+#include "widgets/Controls.h"
 
 class TCustomForm;
 

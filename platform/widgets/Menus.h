@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "Controls.h"
-#include "Keys.h"
+#include "base/Classes.h"
+#include "widgets/Controls.h"
+#include "widgets/Keys.h"
 
 class QAction;
 class QMenu;

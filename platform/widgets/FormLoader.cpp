@@ -1,4 +1,4 @@
-#include "FormLoader.h"
+#include "widgets/FormLoader.h"
 
 #include <QFile>
 #include <QString>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 
-#include "Menus.h"
+#include "widgets/Menus.h"
 
 namespace pfm {
 
@@ -351,7 +351,7 @@ const THandlerEntry* FindHandler(const TFormClass* formClass, const std::string&
 // or an empty string.
 std::string Convert(const TPropertyInfo& p, const TStoredValue& v, const TFormClass* formClass,
                     const std::set<std::string, std::less<>>& known, TPropertyValue& out) {
-    const std::string wrong = p.name + " takes " + TypeName(p.type);
+    std::string wrong = p.name + " takes " + TypeName(p.type);
     switch (p.type) {
         case TValueType::Integer:
             if (v.kind != TStoredValue::Integer) return wrong;

@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "ControlPrivate.h"
-#include "Errors.h"
+#include "base/Errors.h"
+#include "widgets/ControlPrivate.h"
 
 using pfm::detail::ControlAccess;
 using pfm::detail::ControlData;
@@ -101,8 +101,7 @@ class MouseRouter {
         w.pressTarget = target;
         const QPoint origin = Origin(target);
         const TMouseButton button = *known;
-        TShiftState shift = ToShift(e->modifiers(), e->buttons());
-        if (dbl) shift |= ssDouble;
+        const TShiftState shift = ToShift(e->modifiers(), e->buttons());
         const QPointer<SurfaceWidget> widget(w.surface.widget);
         if (dbl && (target->ControlStyle() & csDoubleClicks)) {
             RunGuarded([&] { target->DblClick(); });
@@ -556,7 +555,8 @@ void TControlCanvas::CreateHandle() {
 TGraphicControl::TGraphicControl(TComponent* AOwner)
     : TControl(AOwner), canvas_(std::make_unique<TControlCanvas>(this)) {}
 
-TGraphicControl::~TGraphicControl() {
+// SetParent throws only for a control made its own parent, never when detaching.
+TGraphicControl::~TGraphicControl() {  // NOLINT(bugprone-exception-escape)
     canvas_->FreeHandle();
     SetParent(nullptr);
 }
