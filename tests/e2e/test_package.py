@@ -112,13 +112,18 @@ class PackageTest(unittest.TestCase):
         self.assertNotIn("non-standard-dir-perm", out.stdout)
 
     def test_two_builds_give_the_same_bytes(self):
-        # Other folders, a second later, other umasks: the same package, its files dated on the
+        # Other folders, a second later, other umasks, another filesystem where there is one (a
+        # folder's size is the filesystem's own): the same package, its files dated on the
         # release day.
         time.sleep(1.1)
         with open(self.deb, "rb") as f:
             first = f.read()
-        for umask in (0o077, 0o022):
-            other = os.path.join(self.out, f"again-{umask:o}", "somewhere")
+        elsewhere = self.out
+        if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
+            elsewhere = tempfile.mkdtemp(prefix="pentix-deb-", dir="/dev/shm")
+            self.addCleanup(shutil.rmtree, elsewhere, ignore_errors=True)
+        for umask, top in ((0o077, self.out), (0o022, elsewhere)):
+            other = os.path.join(top, f"again-{umask:o}", "somewhere")
             os.makedirs(other)
             with open(self.pack(other, umask=umask), "rb") as f:
                 again = f.read()
@@ -133,6 +138,16 @@ class PackageTest(unittest.TestCase):
             stamps = {m.mtime for m in tar.getmembers()}
         self.assertEqual(len(stamps), 1)
         self.assertEqual(time.strftime("%Y-%m-%d", time.gmtime(stamps.pop())), self.release_day())
+
+    def test_installed_size_counts_the_files_not_the_staging_folders(self):
+        # Each file in whole KiB rounded up, each folder 1 KiB, as dpkg-gencontrol counts.
+        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], check=True,
+                                 capture_output=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(listing)) as tar:
+            kib = sum(-(-m.size // 1024) if m.isreg() else
+                      -(-len(m.linkname.encode()) // 1024) if m.issym() else 1
+                      for m in tar.getmembers())
+        self.assertEqual(self.field("Installed-Size"), str(kib))
 
     def release_day(self):
         changelog = subprocess.run(["zcat", self.path("usr/share/doc/pentix/changelog.gz")],
