@@ -36,7 +36,8 @@ bool IsMove(const std::string& line, int& x, int& y) {
 void CheckWellFormed(const std::string& out) {
     static const std::regex line(
         "OK|(0|[1-9][0-9]?),(0|[1-9][0-9]?)|ERROR [ -~]+|UNKNOWN [ -~]*|MESSAGE [ -~]+|"
-        "name=\"pentix\", version=\"[0-9.]+\", author=\"[^\"]+\", country=\"[^\"]+\"");
+        "name=\"pentix\", version=\"[0-9.]+\", author=\"[^\"]+\", country=\"[^\"]+\", "
+        "mode=\"(tournament|skill [1-5])\"");
     Check(out.empty() || out.back() == '\n', "an answer without its line end", out);
     std::size_t pos = 0;
     while (pos < out.size()) {
