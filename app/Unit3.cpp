@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/Animate.h"
+#include "engine/EngineTypes.h"
 #include "files/Profile.h"
 #include "resources/ResourcePaths.h"
 #include "widgets/Accessible.h"
@@ -17,7 +18,8 @@ namespace {
 constexpr char kSection[] = "General";
 constexpr char kSkillKey[] = "OpponentSkill";
 constexpr char kFirstMoveKey[] = "YourFirstMove";
-constexpr int kMinSkill = 1, kMaxSkill = 5;
+using Engine::kMaxSkill;
+using Engine::kMinSkill;
 
 // What screen readers say for each position of the skill bar; the ends are its labels.
 constexpr const char* kSkillNames[] = {"Dumb", "Weak", "Fair", "Strong", "Guru"};

@@ -30,8 +30,8 @@
 
 namespace Brain {
 
-inline constexpr int kMinSkill = 1;
-inline constexpr int kMaxSkill = 5;
+using Engine::kMaxSkill;
+using Engine::kMinSkill;
 // No skill: the tournament search, which plays to the clock. Skills 1-5 play the game's own
 // search at that depth.
 inline constexpr int kTournament = 0;

@@ -49,6 +49,10 @@ constexpr TCellCode StoneOf(TSide side) {
     return side == TSide::sdComputer ? kComputerStone : kHumanStone;
 }
 
+// The computer's skill, its search depth: 1 ("Dumb") to 5 ("Guru"), in the window and the brain.
+inline constexpr int kMinSkill = 1;
+inline constexpr int kMaxSkill = 5;
+
 inline constexpr int kMinBoardSide = 5;
 inline constexpr int kMaxBoardSide = 22;
 inline constexpr int kCellLineSlots = 20;  // no cell lies on more than 20 lines

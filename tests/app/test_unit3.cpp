@@ -23,6 +23,7 @@
 #include "base/TestHooks.h"
 #include "controls/Animate.h"
 #include "engine/Engine.h"
+#include "engine/EngineTypes.h"
 #include "files/Profile.h"
 #include "support/TempFiles.h"
 
@@ -222,8 +223,9 @@ TEST_F(Unit3Test, Layout) {
     EXPECT_EQ(f.Panel1->BevelInner(), bvRaised);
     EXPECT_EQ(f.Panel1->BevelOuter(), bvLowered);
     EXPECT_EQ(f.ScrollBar1->Kind(), sbHorizontal);
-    EXPECT_EQ(f.ScrollBar1->Min(), 1);
-    EXPECT_EQ(f.ScrollBar1->Max(), 5);
+    // The bar's range in the form file is the skill range the brain and the settings use.
+    EXPECT_EQ(f.ScrollBar1->Min(), Engine::kMinSkill);
+    EXPECT_EQ(f.ScrollBar1->Max(), Engine::kMaxSkill);
     EXPECT_EQ(f.BitBtn1->Kind(), bkOK);
     EXPECT_TRUE(f.BitBtn1->Default());
     EXPECT_EQ(f.BitBtn2->Kind(), bkCancel);
