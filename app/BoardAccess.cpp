@@ -51,9 +51,9 @@ bool TBoardCursor::Move(int key) {
 
 std::string CellAccessibleName(std::uint8_t cell) {
     switch (Engine::Board[cell]) {
-        case Engine::kComputerStone:
+        case Engine::TCellCode::ccComputer:
             return CellName(cell) + ", computer's stone";
-        case Engine::kHumanStone:
+        case Engine::TCellCode::ccHuman:
             return CellName(cell) + ", your stone";
         default:
             return CellName(cell) + ", empty";
@@ -75,9 +75,9 @@ std::string LightAccessibleName(int activeLight) {
 
 std::string GameEndAnnouncement(Engine::TGameState gameState) {
     switch (gameState) {
-        case Engine::kHumanFive:
+        case Engine::TGameState::gsHumanFive:
             return "Game over: you have five in a row";
-        case Engine::kComputerFive:
+        case Engine::TGameState::gsComputerFive:
             return "Game over: the computer has five in a row";
         default:
             return "Game over: equal game";
@@ -179,9 +179,10 @@ void TBoardAccess::NothingToTakeBack() {
 
 void TBoardAccess::GameEnded(Engine::TGameState gameState) {
     std::string five;
-    if (gameState == Engine::kComputerFive)
-        five = FiveReport(Engine::Board, Engine::kComputerStone);
-    if (gameState == Engine::kHumanFive) five = FiveReport(Engine::Board, Engine::kHumanStone);
+    if (gameState == Engine::TGameState::gsComputerFive)
+        five = FiveReport(Engine::Board, Engine::TCellCode::ccComputer);
+    if (gameState == Engine::TGameState::gsHumanFive)
+        five = FiveReport(Engine::Board, Engine::TCellCode::ccHuman);
     if (five.empty()) return;
     // Still on the board: said now. Else with the cell read when the focus returns, which an
     // announcement would cut off or be cut off by.
@@ -197,13 +198,14 @@ std::string TBoardAccess::TurnReport() const {
     std::uint8_t last = 0;
     if (!game_.LastStone(last)) return report + ". The board is empty";
     return report + ". Last move: " +
-           (Engine::Board[last] == Engine::kComputerStone ? "computer " : "you ") + CellName(last);
+           (Engine::Board[last] == Engine::TCellCode::ccComputer ? "computer " : "you ") +
+           CellName(last);
 }
 
 // Why Enter did nothing, or an empty text when it plays.
 std::string TBoardAccess::Refusal(std::uint8_t cell) const {
     if (!game_.GameUnderWay()) return "The game is over. F10 starts a new game";
-    if (Engine::Board[cell] != Engine::kEmptyCell) return CellName(cell) + " is taken";
+    if (Engine::Board[cell] != Engine::TCellCode::ccEmpty) return CellName(cell) + " is taken";
     return std::string();
 }
 
@@ -262,7 +264,7 @@ bool TBoardAccess::BoardKey(int key) {
         case 'L': {
             const std::vector<std::uint8_t> moves = game_.History();
             said = LastMovesReport(
-                moves, !moves.empty() && Engine::Board[moves[0]] == Engine::kComputerStone);
+                moves, !moves.empty() && Engine::Board[moves[0]] == Engine::TCellCode::ccComputer);
             break;
         }
         case 'H':

@@ -61,7 +61,7 @@ std::string LineHeading(TBoardLine line, const std::vector<std::uint8_t>& cells)
 }
 
 std::string Owner(Engine::TCellCode code) {
-    return code == Engine::kComputerStone ? "computer " : "you ";
+    return code == Engine::TCellCode::ccComputer ? "computer " : "you ";
 }
 
 // The side's stones on from `cell` along `step`, `cell` itself not counted.
@@ -93,7 +93,7 @@ std::string LineReading(const TBoardCells& board, TBoardLine line, std::uint8_t 
     const std::vector<std::uint8_t> cells = LineCells(line, cursor);
     const std::string heading = LineHeading(line, cells) + ": ";
     if (std::all_of(cells.begin(), cells.end(),
-                    [&](std::uint8_t c) { return board[c] == Engine::kEmptyCell; }))
+                    [&](std::uint8_t c) { return board[c] == Engine::TCellCode::ccEmpty; }))
         return heading + "no stones, " + CellName(cursor) + " here";
 
     std::vector<std::string> parts;
@@ -102,16 +102,17 @@ std::string LineReading(const TBoardCells& board, TBoardLine line, std::uint8_t 
         const std::uint8_t cell = cells[i];
         const Engine::TCellCode code = board[cell];
         if (cell == cursor) {
-            parts.push_back(code == Engine::kEmptyCell ? CellName(cell) + " empty here"
-                                                       : Owner(code) + CellName(cell) + " here");
+            parts.push_back(code == Engine::TCellCode::ccEmpty
+                                ? CellName(cell) + " empty here"
+                                : Owner(code) + CellName(cell) + " here");
             ++i;
-        } else if (code != Engine::kEmptyCell) {
+        } else if (code != Engine::TCellCode::ccEmpty) {
             parts.push_back(Owner(code) + CellName(cell));
             ++i;
         } else {
             std::size_t end = i;
             while (end + 1 < cells.size() && cells[end + 1] != cursor &&
-                   board[cells[end + 1]] == Engine::kEmptyCell)
+                   board[cells[end + 1]] == Engine::TCellCode::ccEmpty)
                 ++end;
             parts.push_back(end == i ? CellName(cell) + " empty"
                                      : CellName(cell) + " to " + CellName(cells[end]) + " empty");
@@ -144,7 +145,7 @@ std::vector<TThreat> FindThreats(const TBoardCells& board, Engine::TCellCode sid
                     threats.push_back(five);
                     continue;
                 }
-                if (board[cell] != Engine::kEmptyCell) continue;
+                if (board[cell] != Engine::TCellCode::ccEmpty) continue;
                 // The run the side would have through this cell with a stone in it.
                 const int before = RunFrom(board, side, row, column, back);
                 const int after = RunFrom(board, side, row, column, step);
@@ -166,7 +167,7 @@ std::vector<TThreat> FindThreats(const TBoardCells& board, Engine::TCellCode sid
                 const int lastRow = firstRow + 3 * step.row,
                           lastColumn = firstColumn + 3 * step.column;
                 auto free = [&](int r, int c) {
-                    return OnBoard(r, c) && board[CellAt(r, c)] == Engine::kEmptyCell;
+                    return OnBoard(r, c) && board[CellAt(r, c)] == Engine::TCellCode::ccEmpty;
                 };
                 if (free(firstRow - step.row, firstColumn - step.column) &&
                     free(lastRow + step.row, lastColumn + step.column))
@@ -199,8 +200,8 @@ std::vector<TThreat> FindThreats(const TBoardCells& board, Engine::TCellCode sid
 
 std::string ThreatReport(const TBoardCells& board) {
     std::vector<std::string> sides;
-    for (auto [side, name] :
-         {std::pair{Engine::kComputerStone, "Computer"}, std::pair{Engine::kHumanStone, "You"}}) {
+    for (auto [side, name] : {std::pair{Engine::TCellCode::ccComputer, "Computer"},
+                              std::pair{Engine::TCellCode::ccHuman, "You"}}) {
         std::vector<std::string> parts;
         for (const TThreat& t : FindThreats(board, side)) switch (t.Kind) {
                 case tkFive:

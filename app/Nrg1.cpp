@@ -187,7 +187,7 @@ void TForm1::PaintBox1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
 }
 
 void TForm1::PlayCell(std::uint8_t cell) {
-    if (!GameActive || Announcing || Engine::Board[cell] != Engine::kEmptyCell) return;
+    if (!GameActive || Announcing || Engine::Board[cell] != Engine::TCellCode::ccEmpty) return;
 
     ++MoveCount;
     Moves[MoveCount] = cell;
@@ -218,26 +218,26 @@ void TForm1::ComputerReply() {
     // Line 128 complete: the game is equal. In a game the computer opened one cell is still
     // empty.
     if (MoveNo > 128)
-        AnnounceEnd(Engine::kAllLinesDead);
+        AnnounceEnd(Engine::TGameState::gsAllLinesDead);
     else
         TL1->SetActiveLight(alGreen);
 }
 
 bool TForm1::AnnounceEnd(Engine::TGameState state) {
-    if (state == Engine::kGameGoesOn) return false;
+    if (state == Engine::TGameState::gsGoesOn) return false;
     struct Announcement {
         bool& flag;
         ~Announcement() { flag = false; }
     } announcement{Announcing};
     Announcing = true;
     switch (state) {
-        case Engine::kAllLinesDead:
+        case Engine::TGameState::gsAllLinesDead:
             Application->MessageBox(kEqualGameText, kGameStatusCaption, MB_OK);
             break;
-        case Engine::kComputerFive:
+        case Engine::TGameState::gsComputerFive:
             std::make_unique<TForm4>(this)->ShowModal();
             break;
-        case Engine::kHumanFive:
+        case Engine::TGameState::gsHumanFive:
             std::make_unique<TForm5>(this)->ShowModal();
             break;
         default:
@@ -336,8 +336,8 @@ void TForm1::PaintBox1Paint(TObject*) {
 
     for (int i = 0; i < Engine::kCellCount; ++i) {
         const Engine::TCellCode code = Engine::Board[i];
-        if (code == Engine::kComputerStone || code == Engine::kHumanStone)
-            DrawStone(std::uint8_t(i), code == Engine::kComputerStone);
+        if (code == Engine::TCellCode::ccComputer || code == Engine::TCellCode::ccHuman)
+            DrawStone(std::uint8_t(i), code == Engine::TCellCode::ccComputer);
     }
     Access->BoardPainted(canvas);
 }

@@ -196,7 +196,7 @@ void BM_GameState(benchmark::State& state) {
         for (std::uint8_t cell : {250, 251, 252, 253, 254}) stones.push_back({cell, false});
     Positions::SetUpEngine(stones);
     Positions::SetUpReference(stones);
-    Engine::TGameState literalState = Engine::kGameGoesOn;
+    Engine::TGameState literalState = Engine::TGameState::gsGoesOn;
     constexpr int kBatch = 100;  // calls per timed sample, well above the clock's resolution
     const double literal = MedianMicroseconds(101,
                                               [&] {

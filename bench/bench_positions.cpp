@@ -44,7 +44,7 @@ bool ComputerWinsAtOnce(TTwinType& twin) {
     for (int cell = 0; cell < twin.Width() * twin.Height(); ++cell) {
         if (!twin.Empty(cell)) continue;
         twin.Place(cell, true);
-        const bool wins = twin.State() == Engine::kComputerFive;
+        const bool wins = twin.State() == Engine::TGameState::gsComputerFive;
         twin.Remove(cell, true);
         if (wins) return true;
     }
@@ -65,7 +65,7 @@ std::vector<std::vector<Twin::Stone>> SelfPlayGames(TTwinType& twin, int count) 
         std::vector<Twin::Stone> stones;
         auto play = [&](int cell, bool computer) {
             twin.Place(cell, computer);
-            if (twin.State() != Engine::kGameGoesOn) {
+            if (twin.State() != Engine::TGameState::gsGoesOn) {
                 twin.Remove(cell, computer);
                 return false;
             }
@@ -109,7 +109,7 @@ class TShapeRun {
     TShapeRun(int width, int height) : twin_(width, height) {
         for (auto& game : SelfPlayGames(twin_, kGames)) {
             twin_.SetUp(game);
-            if (twin_.State() == Engine::kGameGoesOn) games_.push_back(std::move(game));
+            if (twin_.State() == Engine::TGameState::gsGoesOn) games_.push_back(std::move(game));
         }
         times_.resize(games_.size());
     }

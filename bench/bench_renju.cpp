@@ -35,12 +35,12 @@ const std::vector<std::vector<Stone>>& RenjuGames() {
             std::vector<Stone> moves = {{first, TSide::sdComputer}};
             p.PlaceStone(static_cast<std::uint8_t>(first), TSide::sdComputer);
             TSide side = TSide::sdHuman;
-            while (moves.size() < 48 && p.GameState() == Engine::kGameGoesOn) {
+            while (moves.size() < 48 && p.GameState() == Engine::TGameState::gsGoesOn) {
                 const auto move = p.SearchMove(2, side);
                 if (!p.IsLegalCell(move.Cell, side)) break;
                 p.PlaceStone(move.Cell, side);
                 moves.push_back({move.Cell, side});
-                if (p.GameState() != Engine::kGameGoesOn) {
+                if (p.GameState() != Engine::TGameState::gsGoesOn) {
                     moves.pop_back();
                     break;
                 }
@@ -77,7 +77,7 @@ bool ComputerWinsAtOnce(TPosition& p) {
         const auto at = static_cast<std::uint8_t>(cell);
         if (!p.IsLegalCell(at, TSide::sdComputer)) continue;
         p.PlaceStone(at, TSide::sdComputer);
-        const bool wins = p.GameState() == Engine::kComputerFive;
+        const bool wins = p.GameState() == Engine::TGameState::gsComputerFive;
         p.RemoveStone(at, TSide::sdComputer);
         if (wins) return true;
     }
@@ -98,7 +98,7 @@ double TimeMove(const std::vector<Stone>& stones, TSide black) {
         return p;
     };
     auto p = make();
-    if (p->GameState() != Engine::kGameGoesOn || ComputerWinsAtOnce(*p)) return 0;
+    if (p->GameState() != Engine::TGameState::gsGoesOn || ComputerWinsAtOnce(*p)) return 0;
     p = make();  // the test above taught it verdicts
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(p->ComputerMove(5));

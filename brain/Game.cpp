@@ -65,7 +65,7 @@ std::unique_ptr<Game> Make(TGeometry geometry, Engine::TWinRule rule, bool ownIs
 
 bool Game::HasEmptyCell() const {
     for (int cell = 0; cell < CellCount(); ++cell)
-        if (At(cell) == Engine::kEmptyCell) return true;
+        if (At(cell) == Engine::TCellCode::ccEmpty) return true;
     return false;
 }
 

@@ -96,7 +96,7 @@ bool SupportedRule(long long rule) {
 // A side has won under the rule in play.
 bool Won(const Game& game) {
     const Engine::TGameState state = game.State();
-    return state == Engine::kComputerFive || state == Engine::kHumanFive;
+    return state == Engine::TGameState::gsComputerFive || state == Engine::TGameState::gsHumanFive;
 }
 
 // The game can go on: a cell is empty and nobody has won, whatever lines are left.
@@ -112,8 +112,8 @@ struct Stone {
 std::vector<Stone> StonesOf(const Game& game) {
     std::vector<Stone> stones;
     for (int cell = 0; cell < game.CellCount(); ++cell)
-        if (game.At(cell) != Engine::kEmptyCell)
-            stones.push_back({cell, game.At(cell) == Engine::kComputerStone});
+        if (game.At(cell) != Engine::TCellCode::ccEmpty)
+            stones.push_back({cell, game.At(cell) == Engine::TCellCode::ccComputer});
     return stones;
 }
 
@@ -253,9 +253,9 @@ int TournamentMove(Session& session, int empty, std::ostream& out) {
     search.NewBoard(game.Width(), game.Height(), SearchRule(game.Rule()));
     for (int c = 0; c < game.CellCount(); ++c) {
         const Engine::TCellCode code = game.At(c);
-        if (code == Engine::kComputerStone)
+        if (code == Engine::TCellCode::ccComputer)
             search.Place(c, own);
-        else if (code == Engine::kHumanStone)
+        else if (code == Engine::TCellCode::ccHuman)
             search.Place(c, 1 - own);
     }
     const MoveBudget budget = TournamentBudget(session.limits, empty);
@@ -294,9 +294,10 @@ void Move(Session& session, std::ostream& out) {
     int cell = -1, depth = 0;
     std::int32_t score = 0;
     const bool legal = game.HasLegalCell(true);
-    if (legal && game.State() == Engine::kGameGoesOn) {
+    if (legal && game.State() == Engine::TGameState::gsGoesOn) {
         int empty = 0;
-        for (int c = 0; c < game.CellCount(); ++c) empty += game.At(c) == Engine::kEmptyCell;
+        for (int c = 0; c < game.CellCount(); ++c)
+            empty += game.At(c) == Engine::TCellCode::ccEmpty;
         if (session.skill == kTournament) {
             cell = TournamentMove(session, empty, out);
             out << cell % game.Width() << ',' << cell / game.Width() << '\n' << std::flush;
@@ -307,7 +308,7 @@ void Move(Session& session, std::ostream& out) {
         score = reply.score;
     } else {
         for (int c = 0; c < game.CellCount(); ++c) {
-            if (legal ? !game.Legal(c, true) : game.At(c) != Engine::kEmptyCell) continue;
+            if (legal ? !game.Legal(c, true) : game.At(c) != Engine::TCellCode::ccEmpty) continue;
             const std::int32_t value = game.Value(c, true);
             if (cell < 0 || value > score) cell = c, score = value;
         }
@@ -380,7 +381,7 @@ void HandleTurn(Session& session, std::string_view args, std::ostream& out) {
     if (!ReadyToMove(session, out)) return;
     if (!Playable(*session.game)) return Error(out, "the game is over");
     const int cell = CellOf(session, x, y);
-    if (session.game->At(cell) != Engine::kEmptyCell) return Error(out, "cell is occupied");
+    if (session.game->At(cell) != Engine::TCellCode::ccEmpty) return Error(out, "cell is occupied");
     const std::optional<bool> black = session.ownIsBlack;
     if (StonesOf(*session.game).empty() && !FirstStone(session, false, out)) return;
     Game& played = *session.game;
@@ -403,8 +404,8 @@ void HandleTakeback(Session& session, std::string_view args, std::ostream& out) 
     if (!OnBoard(session, x, y)) return Error(out, "coordinates off the board");
     const int cell = CellOf(session, x, y);
     const Engine::TCellCode code = session.game->At(cell);
-    if (code == Engine::kEmptyCell) return Error(out, "no stone on that cell");
-    session.game->Remove(cell, code == Engine::kComputerStone);
+    if (code == Engine::TCellCode::ccEmpty) return Error(out, "no stone on that cell");
+    session.game->Remove(cell, code == Engine::TCellCode::ccComputer);
     // Back to the empty board: the next first stone tells the colours again.
     if (StonesOf(*session.game).empty()) session.ownIsBlack.reset();
     Answer(out, "OK");

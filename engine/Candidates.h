@@ -52,7 +52,7 @@ void TPosition<G, R>::SelectCandidates(int side, Candidates& c) const {
         __attribute__((always_inline)) {
         int cell = 0;
         for (; cell < cells && freeSlot > lastFree; ++cell) {
-            if (board_[cell] != kEmptyCell || excluded(cell)) continue;
+            if (board_[cell] != TCellCode::ccEmpty || excluded(cell)) continue;
             c.cell[freeSlot] = static_cast<TIndex>(cell);
             c.score[freeSlot] = value[cell];
             --freeSlot;
@@ -94,7 +94,7 @@ inline bool TPosition<G, R>::StoneEndsGame(int cell, int side) {
             // the position itself tells (never met in play, where a five ends the game).
             TrialUndo undo;
             PlaceTrial(cell, side, undo);
-            const bool ends = GameState() != kGameGoesOn;
+            const bool ends = GameState() != TGameState::gsGoesOn;
             TakeBackTrial(undo);
             return ends;
         }
@@ -161,7 +161,7 @@ std::int32_t TPosition<G, R>::LeafAnswerAfter(int cell, int side) {
         const int oldKind = lineKind_[line];
         if (oldKind == newKind) return;
         for (TIndex q : lineCells_[line]) {
-            if (q == cell || board_[q] != kEmptyCell) continue;
+            if (q == cell || board_[q] != TCellCode::ccEmpty) continue;
             std::uint8_t* row = rows[rowOf[q]];
             value[q] = static_cast<std::uint16_t>(value[q] - term[oldKind][--row[oldKind]] +
                                                   term[newKind][row[newKind]++]);

@@ -53,8 +53,9 @@ void RemoveStone(std::uint8_t Cell, bool Computer);
 
 bool IsEmptyCell(std::uint8_t Cell);
 
-// kGameGoesOn, kComputerFive, kHumanFive (the lowest-numbered five decides) or kAllLinesDead
-// when no line can be completed any more, even with empty cells left.
+// TGameState::gsGoesOn, TGameState::gsComputerFive, TGameState::gsHumanFive (the lowest-numbered
+// five decides) or TGameState::gsAllLinesDead when no line can be completed any more, even with
+// empty cells left.
 TGameState GameState();
 
 // Heuristic value, modulo 65536, of a stone of the side on the empty `Cell`: one weight per live
@@ -70,7 +71,7 @@ TMoveScore SearchMove(std::uint8_t Depth, bool Computer);
 
 // Searches at SearchDepth, places the computer's stone and returns its cell. Should the search
 // name an occupied cell (cell 0 when no trial beats -25000), the first trial's cell in slot
-// order is played instead. Preconditions: GameState() is kGameGoesOn and SearchDepth >= 1.
+// order is played instead. Preconditions: GameState() is TGameState::gsGoesOn and SearchDepth >= 1.
 std::uint8_t ComputerMove();
 
 // The message of the internal consistency error, "Ошибка." in code page 866 with a line end.

@@ -30,15 +30,6 @@ enum TWinRule : std::uint8_t {
     wrRenju = 4
 };
 
-inline constexpr TCellCode kEmptyCell = TCellCode::ccEmpty;
-inline constexpr TCellCode kComputerStone = TCellCode::ccComputer;
-inline constexpr TCellCode kHumanStone = TCellCode::ccHuman;
-
-inline constexpr TGameState kGameGoesOn = TGameState::gsGoesOn;
-inline constexpr TGameState kComputerFive = TGameState::gsComputerFive;
-inline constexpr TGameState kHumanFive = TGameState::gsHumanFive;
-inline constexpr TGameState kAllLinesDead = TGameState::gsAllLinesDead;
-
 constexpr TSide SideOf(bool computer) {
     return computer ? TSide::sdComputer : TSide::sdHuman;
 }
@@ -46,7 +37,7 @@ constexpr TSide OtherSide(TSide side) {
     return side == TSide::sdComputer ? TSide::sdHuman : TSide::sdComputer;
 }
 constexpr TCellCode StoneOf(TSide side) {
-    return side == TSide::sdComputer ? kComputerStone : kHumanStone;
+    return side == TSide::sdComputer ? TCellCode::ccComputer : TCellCode::ccHuman;
 }
 
 // The computer's skill, its search depth: 1 ("Dumb") to 5 ("Guru"), in the window and the brain.

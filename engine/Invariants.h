@@ -24,7 +24,7 @@ bool TPosition<G, R>::CheckInvariants(const char** broken) const {
     if (table[0] != TLineState{0, 0, 0}) return fails("no line 0");
     if constexpr (kRenju) {
         for (int cell = 0; cell < cells; ++cell) {
-            const auto want = board[cell] == kEmptyCell ? Renju::TRenjuBoard::kEmpty
+            const auto want = board[cell] == TCellCode::ccEmpty ? Renju::TRenjuBoard::kEmpty
                               : static_cast<int>(board[cell]) == blackCode_
                                   ? Renju::TRenjuBoard::kBlack
                                   : Renju::TRenjuBoard::kWhite;
@@ -36,8 +36,8 @@ bool TPosition<G, R>::CheckInvariants(const char** broken) const {
         int comp = 0, human = 0;
         for (int k = 0; k < 5; ++k) {
             const TCellCode code = board[lineCells_[line][k]];
-            comp += code == kComputerStone;
-            human += code == kHumanStone;
+            comp += code == TCellCode::ccComputer;
+            human += code == TCellCode::ccHuman;
         }
         const TLineState& s = table[line];
         if (s.CompCount != comp || s.HumanCount != human) return fails("line counters");
@@ -56,7 +56,7 @@ bool TPosition<G, R>::CheckInvariants(const char** broken) const {
     for (int cell = 0; cell < kScanCells; ++cell) {
         const std::uint16_t comp = cellValue_[detail::kComp][cell];
         const std::uint16_t human = cellValue_[detail::kHuman][cell];
-        if (cell >= cells || board[cell] != kEmptyCell) {
+        if (cell >= cells || board[cell] != TCellCode::ccEmpty) {
             if (comp != 0 || human != 0) return fails("no value off the empty cells");
             continue;
         }

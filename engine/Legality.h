@@ -34,12 +34,13 @@ std::int32_t TPosition<G, R>::BestLegalBlackValue(const std::uint16_t* value, in
     }
     std::int32_t best = kWorstScore;
     for (int q = 0; q < cells; ++q) {
-        if (q == skip || board_[q] != kEmptyCell || value[q] <= best || value[q] == top) continue;
+        if (q == skip || board_[q] != TCellCode::ccEmpty || value[q] <= best || value[q] == top)
+            continue;
         if (!Forbidden(q, kindsOf(q))) best = value[q];
     }
     if (top == 0 && best == kWorstScore) {
         for (int q = 0; q < cells && best == kWorstScore; ++q)
-            if (q != skip && board_[q] == kEmptyCell && !Forbidden(q, kindsOf(q))) best = 0;
+            if (q != skip && board_[q] == TCellCode::ccEmpty && !Forbidden(q, kindsOf(q))) best = 0;
     }
     return best;
 }
@@ -67,13 +68,13 @@ bool TPosition<G, R>::BlackKeepsALegalCell() const {
     // with two of them one is left whatever cell white takes.
     int found = 0;
     for (int q = 0, cells = CellCount(); q < cells && found < 2; ++q)
-        found += board_[q] == kEmptyCell && SurelyLegalForBlack(cellKindCount_[q]);
+        found += board_[q] == TCellCode::ccEmpty && SurelyLegalForBlack(cellKindCount_[q]);
     return found == 2;
 }
 
 template <class G, TWinRule R>
 bool TPosition<G, R>::IsLegalCell(int cell, TSide side) const {
-    if (board_[cell] != kEmptyCell) return false;
+    if (board_[cell] != TCellCode::ccEmpty) return false;
     return !(kRenju && side == black_ && Forbidden(cell));
 }
 

@@ -105,7 +105,7 @@ class TPosition {
     void PlaceStone(TIndex cell, TSide side);
     // Precondition: the cell holds a stone of exactly that side.
     void RemoveStone(TIndex cell, TSide side);
-    bool IsEmptyCell(TIndex cell) const { return board_[cell] == kEmptyCell; }
+    bool IsEmptyCell(TIndex cell) const { return board_[cell] == TCellCode::ccEmpty; }
     // Whether the side may put a stone on the cell: it is empty and, for black under wrRenju, no
     // forbidden point.
     bool IsLegalCell(int cell, TSide side) const;

@@ -89,7 +89,7 @@ inline void TPosition<G, R>::Reclassify(int line) {
     --kindCount_[oldKind];
     ++kindCount_[newKind];
     for (TIndex cell : lineCells_[line]) {
-        if (board_[cell] != kEmptyCell) continue;
+        if (board_[cell] != TCellCode::ccEmpty) continue;
         CellRemoveKind(cell, oldKind);
         CellAddKind(cell, newKind);
     }
@@ -121,7 +121,7 @@ template <class G, TWinRule R>
 bool TPosition<G, R>::ResetBoard() {
     const int w = Width(), h = Height(), cells = CellCount();
     consistent_ = true;
-    board_.fill(kEmptyCell);
+    board_.fill(TCellCode::ccEmpty);
     if constexpr (kRenju) {
         // The detector's tables now rather than in the first search, which the brain times.
         Renju::TRenjuBoard::Prepare();
@@ -242,7 +242,7 @@ void TPosition<G, R>::Remove(int cell, TSide side) {
         if (s.CompCount == 0 || s.HumanCount == 0) s.Dead = 0;
         Reclassify(lines[i]);
     }
-    board_[cell] = kEmptyCell;
+    board_[cell] = TCellCode::ccEmpty;
     if constexpr (kRenju) renju_.Set(cell, Renju::TRenjuBoard::kEmpty);
     if constexpr (kExact) {
         for (int i = 0, n = borderCount_[cell]; i < n; ++i) {
@@ -256,7 +256,7 @@ void TPosition<G, R>::Remove(int cell, TSide side) {
 
 template <class G, TWinRule R>
 void TPosition<G, R>::PlaceStone(TIndex cell, TSide side) {
-    assert(cell < CellCount() && board_[cell] == kEmptyCell);
+    assert(cell < CellCount() && board_[cell] == TCellCode::ccEmpty);
     Place(cell, side);
     AssertInvariants();
 }
@@ -272,11 +272,11 @@ TGameState TPosition<G, R>::GameState() const {
     if (FiveCount() != 0) {
         // The lowest-numbered five decides.
         for (int line = 1, n = LineCount(); line <= n; ++line) {
-            if (lineKind_[line] == detail::kCompFiveKind) return kComputerFive;
-            if (lineKind_[line] == detail::kHumanFiveKind) return kHumanFive;
+            if (lineKind_[line] == detail::kCompFiveKind) return TGameState::gsComputerFive;
+            if (lineKind_[line] == detail::kHumanFiveKind) return TGameState::gsHumanFive;
         }
     }
-    return LiveCount() == 0 ? kAllLinesDead : kGameGoesOn;
+    return LiveCount() == 0 ? TGameState::gsAllLinesDead : TGameState::gsGoesOn;
 }
 
 // EvaluateCell straight from the line table, for occupied cells.
@@ -300,7 +300,7 @@ template <class G, TWinRule R>
 std::uint16_t TPosition<G, R>::EvaluateCell(int cell, TSide side) const {
     // The kept values are those of empty cells; an occupied cell (outside the contract) is
     // scored from the table as it stands.
-    if (board_[cell] != kEmptyCell) return LiteralEvaluate(cell, side);
+    if (board_[cell] != TCellCode::ccEmpty) return LiteralEvaluate(cell, side);
     return cellValue_[static_cast<int>(side)][cell];
 }
 
@@ -331,7 +331,7 @@ void TPosition<G, R>::PlaceTrial(int cell, int side, TrialUndo& u) {
 template <class G, TWinRule R>
 void TPosition<G, R>::TakeBackTrial(const TrialUndo& u) {
     const int cell = u.cell;
-    board_[cell] = kEmptyCell;
+    board_[cell] = TCellCode::ccEmpty;
     if constexpr (kRenju) renju_.Set(cell, Renju::TRenjuBoard::kEmpty);
     const std::uint16_t* lines = cellLines_[cell].data();
     for (int i = 0, n = cellLineCount_[cell]; i < n; ++i) {

@@ -55,10 +55,11 @@ TEST(BoardAccessTexts, CellsAndLight) {
 }
 
 TEST(BoardAccessTexts, EachEndOfAGame) {
-    EXPECT_EQ(GameEndAnnouncement(Engine::kHumanFive), "Game over: you have five in a row");
-    EXPECT_EQ(GameEndAnnouncement(Engine::kComputerFive),
+    EXPECT_EQ(GameEndAnnouncement(Engine::TGameState::gsHumanFive),
+              "Game over: you have five in a row");
+    EXPECT_EQ(GameEndAnnouncement(Engine::TGameState::gsComputerFive),
               "Game over: the computer has five in a row");
-    EXPECT_EQ(GameEndAnnouncement(Engine::kAllLinesDead), "Game over: equal game");
+    EXPECT_EQ(GameEndAnnouncement(Engine::TGameState::gsAllLinesDead), "Game over: equal game");
 }
 
 class BoardKeys : public MainWindowTest {

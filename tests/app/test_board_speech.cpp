@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr auto X = Engine::kComputerStone, O = Engine::kHumanStone;
+constexpr auto X = Engine::TCellCode::ccComputer, O = Engine::TCellCode::ccHuman;
 
 std::uint8_t At(const char* name) {
     std::uint8_t cell = 0;

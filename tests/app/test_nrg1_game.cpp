@@ -37,7 +37,7 @@ class Game : public MainWindowTest {
     }
     int Stones() {
         int n = 0;
-        for (auto code : Engine::Board) n += code != Engine::kEmptyCell;
+        for (auto code : Engine::Board) n += code != Engine::TCellCode::ccEmpty;
         return n;
     }
     std::vector<std::string> Lines() { return F().Memo1->Lines()->ToVector(); }
@@ -57,7 +57,7 @@ class Game : public MainWindowTest {
             ++MoveNo;
         }
         F().UnDo1->SetEnabled(true);
-        ASSERT_EQ(Engine::GameState(), Engine::kGameGoesOn);
+        ASSERT_EQ(Engine::GameState(), Engine::TGameState::gsGoesOn);
     }
 };
 
@@ -97,8 +97,8 @@ TEST_F(Game, PersonOpensThenTakesBack) {
     ASSERT_EQ(F().MoveCount, 2);
     const std::uint8_t reply = F().Moves[2];
     EXPECT_EQ(F().Moves[1], 119);
-    EXPECT_EQ(Engine::Board[119], Engine::kHumanStone);
-    EXPECT_EQ(Engine::Board[reply], Engine::kComputerStone);
+    EXPECT_EQ(Engine::Board[119], Engine::TCellCode::ccHuman);
+    EXPECT_EQ(Engine::Board[reply], Engine::TCellCode::ccComputer);
     EXPECT_EQ(Lines(), std::vector<std::string>{"1. H8\t" + CellName(reply)});
     EXPECT_EQ(MoveNo, 2);
     EXPECT_TRUE(F().UnDo1->Enabled());
@@ -161,7 +161,7 @@ TEST_F(Game, ComputerOpensThenTakesBack) {
     ASSERT_EQ(F().MoveCount, 1);
     const std::uint8_t opening = F().Moves[1];
     EXPECT_EQ(Stones(), 1);
-    EXPECT_EQ(Engine::Board[opening], Engine::kComputerStone);
+    EXPECT_EQ(Engine::Board[opening], Engine::TCellCode::ccComputer);
     EXPECT_EQ(StoneAt(opening), kBlack);
     EXPECT_EQ(Lines(), std::vector<std::string>{"1. ... \t" + CellName(opening)});
     EXPECT_EQ(MoveNo, 2);
@@ -178,7 +178,7 @@ TEST_F(Game, ComputerOpensThenTakesBack) {
     F().Undo1Click(nullptr);
     EXPECT_EQ(F().MoveCount, 1);
     EXPECT_EQ(Stones(), 1);
-    EXPECT_EQ(Engine::Board[opening], Engine::kComputerStone);
+    EXPECT_EQ(Engine::Board[opening], Engine::TCellCode::ccComputer);
     EXPECT_EQ(Lines(), std::vector<std::string>{"1. ... \t" + CellName(opening)});
     EXPECT_EQ(MoveNo, 2);
     EXPECT_FALSE(F().UnDo1->Enabled());
@@ -199,7 +199,7 @@ TEST_F(Game, IgnoredPresses) {
     const auto lines = Lines();
     for (int cell : {0, int(F().Moves[2])}) Press(cell);  // occupied by either side
     int free = 100;
-    while (Engine::Board[free] != Engine::kEmptyCell) ++free;
+    while (Engine::Board[free] != Engine::TCellCode::ccEmpty) ++free;
     Press(free, mbRight);
     Press(free, mbMiddle);
     EXPECT_EQ(F().MoveCount, 2);
@@ -236,7 +236,7 @@ TEST_F(Game, PersonCompletesFive) {
     Press(50);
     F().Undo1Click(nullptr);
     EXPECT_EQ(F().MoveCount, 9);
-    EXPECT_EQ(Engine::Board[50], Engine::kEmptyCell);
+    EXPECT_EQ(Engine::Board[50], Engine::TCellCode::ccEmpty);
     EXPECT_EQ(Lines().size(), 5u);
     EXPECT_EQ(F().TL1->ActiveLight(), alYellow);
     EXPECT_EQ(seen.forms.size(), 1u);
@@ -285,8 +285,8 @@ TEST_F(Game, NothingActsOnAGameWhileItsEndIsAnnounced) {
     Press(120);
     ASSERT_EQ(seen.forms.size(), 1u);
     EXPECT_EQ(F().MoveCount, 10);
-    EXPECT_EQ(Engine::GameState(), Engine::kComputerFive);
-    EXPECT_EQ(Engine::Board[50], Engine::kEmptyCell);
+    EXPECT_EQ(Engine::GameState(), Engine::TGameState::gsComputerFive);
+    EXPECT_EQ(Engine::Board[50], Engine::TCellCode::ccEmpty);
     EXPECT_EQ(Lines().size(), 5u);
     EXPECT_FALSE(GameActive);
     EXPECT_EQ(F().TL1->ActiveLight(), alYellow);
@@ -302,7 +302,7 @@ TEST_F(Game, EqualRightAfterThePersonsMove) {
     for (int cell = 0; cell < 256; ++cell)
         if (cell != 2) Put(cell, cell == 3 || PatternIsComputer(cell));
     MoveNo = 128;
-    ASSERT_EQ(Engine::GameState(), Engine::kGameGoesOn);
+    ASSERT_EQ(Engine::GameState(), Engine::TGameState::gsGoesOn);
     Announcements seen;
     seen.onBox = [&] {
         EXPECT_EQ(F().TL1->ActiveLight(), alGreen);
@@ -331,7 +331,7 @@ TEST_F(Game, Line128EndsTheGameWithOneCellEmpty) {
             if (cell != 2 && cell != 3 && cell != 253) Put(cell, PatternIsComputer(cell));
         MoveNo = std::uint8_t(line);
         F().UnDo1->SetEnabled(true);
-        ASSERT_EQ(Engine::GameState(), Engine::kGameGoesOn);
+        ASSERT_EQ(Engine::GameState(), Engine::TGameState::gsGoesOn);
         Announcements seen;
         seen.onBox = [&] { EXPECT_EQ(F().TL1->ActiveLight(), alRed); };
         Press(253);  // N16
@@ -340,7 +340,7 @@ TEST_F(Game, Line128EndsTheGameWithOneCellEmpty) {
         EXPECT_TRUE(reply == 2 || reply == 3);
         EXPECT_EQ(Lines().back(), std::to_string(line) + ". N16\t" + CellName(reply));
         EXPECT_EQ(Stones(), 255);
-        EXPECT_EQ(Engine::GameState(), Engine::kGameGoesOn);
+        EXPECT_EQ(Engine::GameState(), Engine::TGameState::gsGoesOn);
         EXPECT_EQ(MoveNo, line + 1);
         if (line == 127) {
             EXPECT_TRUE(seen.boxes.empty());
@@ -423,7 +423,7 @@ TEST_F(Game, TheOpeningIsNeverTheLastCell) {
         F().New1Click(nullptr);
         ASSERT_EQ(F().MoveCount, 1);
         ASSERT_NE(F().Moves[1], 255);
-        ASSERT_EQ(Engine::Board[F().Moves[1]], Engine::kComputerStone);
+        ASSERT_EQ(Engine::Board[F().Moves[1]], Engine::TCellCode::ccComputer);
         openings.insert(F().Moves[1]);
     }
     EXPECT_GT(openings.size(), 200u);

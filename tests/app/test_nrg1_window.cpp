@@ -223,7 +223,7 @@ TEST_F(MainWindow, SettingsSayingTheComputerOpensShowItsStoneAtOnce) {
     EXPECT_EQ(Engine::SearchDepth, 2);
     ASSERT_EQ(F().MoveCount, 1);
     const std::uint8_t cell = F().Moves[1];
-    EXPECT_EQ(Engine::Board[cell], Engine::kComputerStone);
+    EXPECT_EQ(Engine::Board[cell], Engine::TCellCode::ccComputer);
     ASSERT_EQ(F().Memo1->Lines()->Count(), 1);
     EXPECT_EQ(F().Memo1->Lines()->Get(0), "1. ... \t" + CellName(cell));
     // The disc's centre, drawn again by the first paint.

@@ -160,19 +160,19 @@ class Model {
     int allDeadPositions = 0;  // moves on positions where no line can be won any more
     int ruleRefused = 0;
 
-    static bool Empty(int cell) { return Reference::Board()[cell] == Engine::kEmptyCell; }
+    static bool Empty(int cell) { return Reference::Board()[cell] == Engine::TCellCode::ccEmpty; }
     static int StoneCount() {
         const Engine::TBoard board = Reference::Board();
         return static_cast<int>(std::count_if(board.begin(), board.end(), [](Engine::TCellCode c) {
-            return c != Engine::kEmptyCell;
+            return c != Engine::TCellCode::ccEmpty;
         }));
     }
     // A five stands or the board is full: the brain has no move. Positions where every line is
     // dead but a cell is empty are played on.
     static bool Finished() {
         const Engine::TGameState state = Reference::GameState();
-        return state == Engine::kComputerFive || state == Engine::kHumanFive ||
-               StoneCount() == kCells;
+        return state == Engine::TGameState::gsComputerFive ||
+               state == Engine::TGameState::gsHumanFive || StoneCount() == kCells;
     }
     bool Over() const { return started && Finished(); }
     bool RuleRefused() {
@@ -225,7 +225,7 @@ class Model {
             case Act::Takeback:
                 if (!started || Empty(s.cell)) return {Kind::Error};
                 Reference::RemoveStone(static_cast<std::uint8_t>(s.cell),
-                                       Reference::Board()[s.cell] == Engine::kComputerStone);
+                                       Reference::Board()[s.cell] == Engine::TCellCode::ccComputer);
                 return {Kind::Ok};
             case Act::BoardOpen:
                 inBlock = true;
@@ -275,7 +275,7 @@ class Model {
     Expected Move() {
         const Engine::TBoard before = Reference::Board();
         Expected e(Kind::Move);
-        if (Reference::GameState() == Engine::kGameGoesOn) {
+        if (Reference::GameState() == Engine::TGameState::gsGoesOn) {
             Reference::SearchDepth = static_cast<std::uint8_t>(skill);
             e.cell = Reference::ComputerMove();
         } else {
@@ -288,8 +288,8 @@ class Model {
             }
             Reference::PlaceStone(static_cast<std::uint8_t>(e.cell), true);
         }
-        e.cellWasEmpty = before[e.cell] == Engine::kEmptyCell;
-        if (Reference::GameState() == Engine::kComputerFive) ++brainFives;
+        e.cellWasEmpty = before[e.cell] == Engine::TCellCode::ccEmpty;
+        if (Reference::GameState() == Engine::TGameState::gsComputerFive) ++brainFives;
         return e;
     }
 

@@ -192,7 +192,7 @@ TEST(PbrainTest, WholeGameAtEverySkill) {
             const int x = std::stoi(expected),
                       y = std::stoi(expected.substr(expected.find(',') + 1));
             stones.push_back({static_cast<std::uint8_t>(y * 16 + x), true});
-            if (Reference::GameState() != Engine::kGameGoesOn) break;
+            if (Reference::GameState() != Engine::TGameState::gsGoesOn) break;
         }
         brain.Send("END\n");
         EXPECT_EQ(brain.Wait().code, 0);

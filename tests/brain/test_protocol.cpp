@@ -265,7 +265,7 @@ TEST(ProtocolTest, WholeGamesMatchTheLiteralEngine) {
                       by = std::stoi(expected.substr(expected.find(',') + 1));
             stones.push_back({bx, by, true});
             ++replies;
-            if (Reference::GameState() != Engine::kGameGoesOn) break;
+            if (Reference::GameState() != Engine::TGameState::gsGoesOn) break;
         }
     }
     EXPECT_GT(replies, 120);
@@ -314,14 +314,14 @@ TEST(ProtocolTest, AnEngineFailureIsAnErrorAnswerAndALogLine) {
     EXPECT_EQ(send("7,7,2"), "");
     EXPECT_EQ(send("DONE"), failure);
     EXPECT_EQ(session.game->Rule(), Engine::wrFiveOrMore);
-    EXPECT_EQ(session.game->At(7 * 15 + 7), Engine::kHumanStone);
-    EXPECT_EQ(session.game->At(6 * 15 + 6), Engine::kComputerStone);
+    EXPECT_EQ(session.game->At(7 * 15 + 7), Engine::TCellCode::ccHuman);
+    EXPECT_EQ(session.game->At(6 * 15 + 6), Engine::TCellCode::ccComputer);
 
     session.makeGame = Brain::MakeGame;
     const std::string reply = send("TURN 8,8");
     EXPECT_EQ(reply.rfind("ERROR", 0), std::string::npos) << reply;
     EXPECT_EQ(session.game->Rule(), Engine::wrExactlyFive);
-    EXPECT_EQ(session.game->At(7 * 15 + 7), Engine::kHumanStone);
+    EXPECT_EQ(session.game->At(7 * 15 + 7), Engine::TCellCode::ccHuman);
     EXPECT_EQ(logLines(), 4);
 }
 

@@ -340,14 +340,14 @@ TEST(TournamentTest, EveryShapeAsTheEngine) {
                 if (cell < 0) break;
                 input += "TURN " + Xy(cell, s.width) + "\n";
                 engine.PlaceStone(static_cast<std::uint16_t>(cell), false);
-                if (engine.GameState() != Engine::kGameGoesOn) {
+                if (engine.GameState() != Engine::TGameState::gsGoesOn) {
                     // The opponent's five or the end of the board's lines: no engine move to
                     // compare, and the rest of a dead board is shown above.
                     break;
                 }
                 last = engine.ComputerMove();
                 expected.push_back(Xy(last, s.width));
-                if (engine.GameState() != Engine::kGameGoesOn) break;
+                if (engine.GameState() != Engine::TGameState::gsGoesOn) break;
             }
             const std::vector<std::string> out = Lines(RunBrain(input + "END\n", {"--skill", "3"}));
             ASSERT_GE(out.size(), expected.size()) << s.width << "x" << s.height;

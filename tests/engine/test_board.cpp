@@ -118,15 +118,15 @@ TEST_F(BoardTest, StonesUpdateTheCountersOfTheirLines) {
     EXPECT_EQ(LineTable[1], (TLineState{1, 1, 1}));
     EXPECT_EQ(LineTable[193], (TLineState{1, 0, 0}));
     EXPECT_EQ(LineTable[194], (TLineState{0, 0, 0}));
-    EXPECT_EQ(Board[0], kComputerStone);
-    EXPECT_EQ(Board[1], kHumanStone);
+    EXPECT_EQ(Board[0], TCellCode::ccComputer);
+    EXPECT_EQ(Board[1], TCellCode::ccHuman);
     EXPECT_FALSE(IsEmptyCell(0));
     EXPECT_TRUE(IsEmptyCell(2));
 
     RemoveStone(1, false);
     EXPECT_EQ(LineTable[1], (TLineState{1, 0, 0}));
     EXPECT_EQ(LineTable[193], (TLineState{1, 0, 0}));
-    EXPECT_EQ(Board[1], kEmptyCell);
+    EXPECT_EQ(Board[1], TCellCode::ccEmpty);
 }
 
 TEST_F(BoardTest, PlaceThenRemoveRestoresEverything) {
@@ -162,22 +162,25 @@ TEST_F(BoardTest, GameStateNamesTheLowestNumberedFive) {
         Engine::TGameState state;
     };
     const Case cases[] = {
-        {"empty board", {}, {}, kGameGoesOn},
-        {"computer four", {0, 1, 2, 3}, {}, kGameGoesOn},
-        {"computer row 0-4 (line 1)", {0, 1, 2, 3, 4}, {}, kComputerFive},
-        {"human column 0 (line 193)", {}, {0, 16, 32, 48, 64}, kHumanFive},
-        {"human diagonal (line 385)", {}, {0, 17, 34, 51, 68}, kHumanFive},
-        {"computer anti-diagonal (line 529)", {15, 30, 45, 60, 75}, {}, kComputerFive},
-        {"six in a row", {0, 1, 2, 3, 4, 5}, {}, kComputerFive},
-        {"human line 1 before computer line 25", {32, 33, 34, 35, 36}, {0, 1, 2, 3, 4}, kHumanFive},
+        {"empty board", {}, {}, TGameState::gsGoesOn},
+        {"computer four", {0, 1, 2, 3}, {}, TGameState::gsGoesOn},
+        {"computer row 0-4 (line 1)", {0, 1, 2, 3, 4}, {}, TGameState::gsComputerFive},
+        {"human column 0 (line 193)", {}, {0, 16, 32, 48, 64}, TGameState::gsHumanFive},
+        {"human diagonal (line 385)", {}, {0, 17, 34, 51, 68}, TGameState::gsHumanFive},
+        {"computer anti-diagonal (line 529)", {15, 30, 45, 60, 75}, {}, TGameState::gsComputerFive},
+        {"six in a row", {0, 1, 2, 3, 4, 5}, {}, TGameState::gsComputerFive},
+        {"human line 1 before computer line 25",
+         {32, 33, 34, 35, 36},
+         {0, 1, 2, 3, 4},
+         TGameState::gsHumanFive},
         {"computer line 1 before human line 25",
          {0, 1, 2, 3, 4},
          {32, 33, 34, 35, 36},
-         kComputerFive},
+         TGameState::gsComputerFive},
         {"human line 181 before computer line 193",
          {0, 16, 32, 48, 64},
          {240, 241, 242, 243, 244},
-         kHumanFive},
+         TGameState::gsHumanFive},
     };
     for (const Case& c : cases) {
         ResetBoard();
@@ -189,13 +192,13 @@ TEST_F(BoardTest, GameStateNamesTheLowestNumberedFive) {
 
 TEST_F(BoardTest, AllLinesDeadIsAnEqualGameEvenWithEmptyCells) {
     FillWithoutFive();
-    EXPECT_EQ(GameState(), kAllLinesDead);
+    EXPECT_EQ(GameState(), TGameState::gsAllLinesDead);
     // Every run of five holds at least two stones of each side, so taking back stones that
     // share no line leaves every line dead.
     RemoveStone(0, true);
-    RemoveStone(136, Board[136] == kComputerStone);
-    RemoveStone(255, Board[255] == kComputerStone);
-    EXPECT_EQ(GameState(), kAllLinesDead);
+    RemoveStone(136, Board[136] == TCellCode::ccComputer);
+    RemoveStone(255, Board[255] == TCellCode::ccComputer);
+    EXPECT_EQ(GameState(), TGameState::gsAllLinesDead);
 }
 
 TEST_F(BoardTest, FullBoardIsNeverAGameGoingOn) {
@@ -206,7 +209,7 @@ TEST_F(BoardTest, FullBoardIsNeverAGameGoingOn) {
         ResetBoard();
         for (int cell = 0; cell < 256; ++cell)
             PlaceStone(static_cast<std::uint8_t>(cell), (next() >> 16) & 1);
-        EXPECT_NE(GameState(), kGameGoesOn) << "round " << round;
+        EXPECT_NE(GameState(), TGameState::gsGoesOn) << "round " << round;
     }
 }
 
@@ -221,7 +224,7 @@ TEST_F(BoardTest, ResetInTheMiddleOfAGameGivesTheEmptyTable) {
     EXPECT_EQ(LineTable, emptyTable);
     EXPECT_EQ(Board, TBoard{});
     EXPECT_EQ(EvaluateCell(119, true), 80);
-    EXPECT_EQ(GameState(), kGameGoesOn);
+    EXPECT_EQ(GameState(), TGameState::gsGoesOn);
 }
 
 TEST(AddCellLineTest, AppendsToTheFirstFreeSlot) {

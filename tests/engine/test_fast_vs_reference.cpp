@@ -62,8 +62,8 @@ void RemoveBoth(int cell, bool computer) {
     for (int cell = 0; cell < 256; ++cell) {
         for (std::uint16_t line : Engine::CellLines[cell]) {
             if (line == 0) break;
-            if (Engine::Board[cell] == Engine::kComputerStone) ++recount[line].CompCount;
-            if (Engine::Board[cell] == Engine::kHumanStone) ++recount[line].HumanCount;
+            if (Engine::Board[cell] == Engine::TCellCode::ccComputer) ++recount[line].CompCount;
+            if (Engine::Board[cell] == Engine::TCellCode::ccHuman) ++recount[line].HumanCount;
         }
     }
     for (auto& s : recount) s.Dead = s.CompCount != 0 && s.HumanCount != 0;
@@ -122,7 +122,7 @@ TEST(FastVersusReference, SearchOnFinishedPositions) {
     int finished = 0;
     for (const Position& p : RandomPositions(120, 900, true)) {
         SetUpBoth(p);
-        finished += Reference::GameState() != Engine::kGameGoesOn;
+        finished += Reference::GameState() != Engine::TGameState::gsGoesOn;
         for (bool computer : {true, false}) {
             for (int depth = 0; depth <= 2; ++depth) {
                 const auto d = static_cast<std::uint8_t>(depth);
@@ -170,7 +170,7 @@ TEST(FastVersusReference, SearchWhereItsShortcutsDecide) {
     };
     for (const Case& c : cases) {
         SetUpBoth({Positions::Parse(c.moves)});
-        ASSERT_EQ(Reference::GameState(), Engine::kGameGoesOn) << c.what;
+        ASSERT_EQ(Reference::GameState(), Engine::TGameState::gsGoesOn) << c.what;
         for (bool computer : {true, false}) {
             for (int depth = 1; depth <= 4; ++depth) {
                 const auto d = static_cast<std::uint8_t>(depth);
@@ -191,7 +191,8 @@ TEST(FastVersusReference, RandomGamesKeepEverythingInStep) {
         Reference::ResetBoard();
         Engine::SearchDepth = Reference::SearchDepth = static_cast<std::uint8_t>(1 + game % 2);
         std::vector<Positions::Stone> played;
-        for (int step = 0; step < 120 && Engine::GameState() == Engine::kGameGoesOn; ++step) {
+        for (int step = 0; step < 120 && Engine::GameState() == Engine::TGameState::gsGoesOn;
+             ++step) {
             const unsigned action = rng() % 10;
             if (action < 2 && !played.empty()) {
                 const std::size_t i = rng() % played.size();

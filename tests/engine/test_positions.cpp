@@ -129,7 +129,8 @@ TEST(PositionsRules, WhatWinsUnderEachRule) {
         std::vector<Row> other;  // the other side's
         Engine::TGameState fiveOrMore, exactlyFive;
     };
-    const Engine::TGameState on = Engine::kGameGoesOn, five = Engine::kComputerFive;
+    const Engine::TGameState on = Engine::TGameState::gsGoesOn,
+                             five = Engine::TGameState::gsComputerFive;
     const Case cases[] = {
         {"five", {{3, 3, 1, 0, 5}}, {}, five, five},
         {"five at the edge", {{0, 0, 1, 0, 5}}, {}, five, five},
@@ -151,7 +152,7 @@ TEST(PositionsRules, WhatWinsUnderEachRule) {
                 const Engine::TWinRule rule = twin.Fast().Rule();
                 Engine::TGameState expected =
                     rule == Engine::wrFiveOrMore ? c.fiveOrMore : c.exactlyFive;
-                if (expected == five && !computer) expected = Engine::kHumanFive;
+                if (expected == five && !computer) expected = Engine::TGameState::gsHumanFive;
                 EXPECT_EQ(twin.Fast().GameState(), expected) << c.name << ", rule " << int{rule};
                 EXPECT_TRUE(twin.Same()) << c.name << ", rule " << int{rule};
             });
@@ -182,7 +183,7 @@ TEST(PositionsRules, TheSearchTakesNoOverlineForAWin) {
             OverlineOrFive(twin, true);
             const auto [move, literal] = twin.ComputerMove(depth);
             EXPECT_EQ(move, literal);
-            EXPECT_EQ(twin.Fast().GameState(), Engine::kComputerFive);
+            EXPECT_EQ(twin.Fast().GameState(), Engine::TGameState::gsComputerFive);
             if (exact) {
                 EXPECT_EQ(move, 6 * 15 + 10) << depth;
             }
@@ -211,7 +212,7 @@ TEST(PositionsRules, AStoneThatTurnsTheLastFoursIntoLongerRowsEndsTheGame) {
             if (rows[r][c] != '.') stones.push_back({r * 6 + c, rows[r][c] == 'c'});
     for (bool computer : {true, false}) {
         twin.SetUp(stones);
-        ASSERT_EQ(twin.State(), Engine::kGameGoesOn);
+        ASSERT_EQ(twin.State(), Engine::TGameState::gsGoesOn);
         for (int depth = 0; depth <= 3; ++depth) {
             const auto result = twin.Fast().SearchMove(depth, Engine::SideOf(computer));
             EXPECT_EQ(result.Cell, 2 * 6 + 4);
@@ -219,7 +220,7 @@ TEST(PositionsRules, AStoneThatTurnsTheLastFoursIntoLongerRowsEndsTheGame) {
             EXPECT_TRUE(twin.SameSearch(depth, computer));
         }
         twin.Place(2 * 6 + 4, computer);
-        EXPECT_EQ(twin.State(), Engine::kAllLinesDead);
+        EXPECT_EQ(twin.State(), Engine::TGameState::gsAllLinesDead);
         EXPECT_TRUE(twin.Same());
     }
 }

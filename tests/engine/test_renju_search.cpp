@@ -50,7 +50,7 @@ std::vector<std::pair<int, bool>> Crowd(TTwinType& twin, std::mt19937& rng, int 
         const bool black = rng() % 3 != 0;
         const bool computer = black == blackIsComputer;
         twin.Place(cell, computer);
-        if (twin.State() != Engine::kGameGoesOn) {
+        if (twin.State() != Engine::TGameState::gsGoesOn) {
             twin.Remove(cell, computer);
             continue;
         }
@@ -108,7 +108,7 @@ TEST(RenjuSearch, GamesPlayedOutByBothEngines) {
         TRenjuTwin<Engine::TSmallBoard> twin(15, 15, computerIsBlack);
         bool computer = computerIsBlack;  // black moves first
         int moves = 0;
-        while (twin.State() == Engine::kGameGoesOn && moves < 225) {
+        while (twin.State() == Engine::TGameState::gsGoesOn && moves < 225) {
             const auto fast = twin.Fast().SearchMove(2, Engine::SideOf(computer));
             ASSERT_TRUE(twin.SameSearch(2, computer)) << "move " << moves;
             int cell = fast.Cell;

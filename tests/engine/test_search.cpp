@@ -168,7 +168,7 @@ TEST_F(SearchTest, FewEmptyCells) {
     // One empty cell, which completes the computer's five in row 0: it is the only trial, for
     // either side to move.
     SetUpBoth(NearlyFull({4}));
-    ASSERT_EQ(GameState(), kGameGoesOn);
+    ASSERT_EQ(GameState(), TGameState::gsGoesOn);
     for (int depth = 0; depth <= 3; ++depth) {
         EXPECT_EQ(SearchMove(static_cast<std::uint8_t>(depth), true),
                   (TMoveScore{4, EvaluateCell(4, true)}));
@@ -207,15 +207,15 @@ TEST_F(SearchTest, ComputerMovePlaysTheSearchResult) {
         SetUpBoth({});
         SearchDepth = static_cast<std::uint8_t>(depth);
         EXPECT_EQ(ComputerMove(), 71);
-        EXPECT_EQ(Board[71], kComputerStone);
+        EXPECT_EQ(Board[71], TCellCode::ccComputer);
         EXPECT_EQ(LineTable[56].CompCount, 1);  // row 4, columns 7-11
         int stones = 0;
-        for (Engine::TCellCode code : Board) stones += code != kEmptyCell;
+        for (Engine::TCellCode code : Board) stones += code != TCellCode::ccEmpty;
         EXPECT_EQ(stones, 1);
     }
     SetUpBoth({{0, 1, 2, 3}, {119, 120, 121}});
     EXPECT_EQ(ComputerMove(), 4);
-    EXPECT_EQ(GameState(), kComputerFive);
+    EXPECT_EQ(GameState(), TGameState::gsComputerFive);
 }
 
 TEST_F(SearchTest, NamedCellOccupiedPlaysTheFirstTrial) {
@@ -232,8 +232,8 @@ TEST_F(SearchTest, NamedCellOccupiedPlaysTheFirstTrial) {
             const TBoard before = Board;
             const std::uint8_t cell = ComputerMove();
             EXPECT_EQ(cell, 84) << "depth " << depth;
-            EXPECT_EQ(before[cell], kEmptyCell);
-            EXPECT_EQ(Board[cell], kComputerStone);
+            EXPECT_EQ(before[cell], TCellCode::ccEmpty);
+            EXPECT_EQ(Board[cell], TCellCode::ccComputer);
             EXPECT_EQ(Reference::ComputerMove(), cell);
         }
     }

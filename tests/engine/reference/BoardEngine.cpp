@@ -22,9 +22,9 @@ TBoardEngine<TCell>::TBoardEngine(int width, int height, TWinRule rule, bool com
       height_(height),
       rule_(rule),
       computerIsBlack_(computerIsBlack),
-      blackCode_(rule != wrRenju   ? kEmptyCell
-                 : computerIsBlack ? kComputerStone
-                                   : kHumanStone) {
+      blackCode_(rule != wrRenju   ? TCellCode::ccEmpty
+                 : computerIsBlack ? TCellCode::ccComputer
+                                   : TCellCode::ccHuman) {
     if (rule == wrRenju) renju_.emplace(Renju::TSize{.width = width, .height = height});
     assert(width >= kMinBoardSide && width <= kMaxBoardSide);
     assert(height >= kMinBoardSide && height <= kMaxBoardSide);
@@ -52,7 +52,7 @@ void TBoardEngine<TCell>::AddCellLine(int cell, int line) {
 template <typename TCell>
 void TBoardEngine<TCell>::ResetBoard() {
     const int w = width_, h = height_;
-    std::fill(board_.begin(), board_.end(), kEmptyCell);
+    std::fill(board_.begin(), board_.end(), TCellCode::ccEmpty);
     for (TCellList& list : cellLines_) list.fill(0);
     if (renju_) *renju_ = Renju::TRenjuBoard(Renju::TSize{.width = w, .height = h});
 
@@ -83,8 +83,8 @@ void TBoardEngine<TCell>::ResetBoard() {
 
 template <typename TCell>
 void TBoardEngine<TCell>::PlaceStone(TCell Cell, bool Computer) {
-    assert(Cell < board_.size() && board_[Cell] == kEmptyCell);
-    board_[Cell] = Computer ? kComputerStone : kHumanStone;
+    assert(Cell < board_.size() && board_[Cell] == TCellCode::ccEmpty);
+    board_[Cell] = Computer ? TCellCode::ccComputer : TCellCode::ccHuman;
     if (renju_)
         renju_->Set(Cell, board_[Cell] == blackCode_ ? Renju::TRenjuBoard::kBlack
                                                      : Renju::TRenjuBoard::kWhite);
@@ -101,8 +101,9 @@ void TBoardEngine<TCell>::PlaceStone(TCell Cell, bool Computer) {
 
 template <typename TCell>
 void TBoardEngine<TCell>::RemoveStone(TCell Cell, bool Computer) {
-    assert(Cell < board_.size() && board_[Cell] == (Computer ? kComputerStone : kHumanStone));
-    board_[Cell] = kEmptyCell;
+    assert(Cell < board_.size() &&
+           board_[Cell] == (Computer ? TCellCode::ccComputer : TCellCode::ccHuman));
+    board_[Cell] = TCellCode::ccEmpty;
     if (renju_) renju_->Set(Cell, Renju::TRenjuBoard::kEmpty);
     for (std::uint16_t line : cellLines_[Cell]) {
         if (line == 0) continue;
@@ -130,14 +131,15 @@ TGameState TBoardEngine<TCell>::GameState() const {
         const TLineState& s = lineTable_[static_cast<std::size_t>(line)];
         if (s.Dead != 0) continue;
         if (s.CompCount == 5 || s.HumanCount == 5) {
-            const TCellCode code = s.CompCount == 5 ? kComputerStone : kHumanStone;
+            const TCellCode code = s.CompCount == 5 ? TCellCode::ccComputer : TCellCode::ccHuman;
             if (!ExactFor(code) || !ContinuesWith(line, code))
-                return code == kComputerStone ? kComputerFive : kHumanFive;
+                return code == TCellCode::ccComputer ? TGameState::gsComputerFive
+                                                     : TGameState::gsHumanFive;
             continue;  // part of a longer row: full, and won by nobody
         }
         live = true;
     }
-    return live ? kGameGoesOn : kAllLinesDead;
+    return live ? TGameState::gsGoesOn : TGameState::gsAllLinesDead;
 }
 
 template <typename TCell>
@@ -151,7 +153,7 @@ std::uint16_t TBoardEngine<TCell>::EvaluateCell(TCell Cell, bool Computer) const
         // With exactly five, stones of one side next to the same side's stone beyond the line
         // can only ever make a longer row: the line is as good as dead for both sides.
         if (d != 0) {
-            const TCellCode code = s.CompCount != 0 ? kComputerStone : kHumanStone;
+            const TCellCode code = s.CompCount != 0 ? TCellCode::ccComputer : TCellCode::ccHuman;
             if (ExactFor(code) && ContinuesWith(line, code)) continue;
         }
         total += LineTerm(d, own3, own2, opp3);
@@ -237,7 +239,7 @@ typename TBoardEngine<TCell>::TMove TBoardEngine<TCell>::SearchMove(std::uint8_t
         const TCell cell = c.slot[slot].Cell;
         const std::int32_t v = EvaluateCell(cell, Computer);
         PlaceStone(cell, Computer);
-        if (GameState() != kGameGoesOn) {
+        if (GameState() != TGameState::gsGoesOn) {
             RemoveStone(cell, Computer);
             return {cell, v};
         }
@@ -254,7 +256,7 @@ typename TBoardEngine<TCell>::TMove TBoardEngine<TCell>::SearchMove(std::uint8_t
 
 template <typename TCell>
 TCell TBoardEngine<TCell>::ComputerMove() {
-    assert(GameState() == kGameGoesOn && SearchDepth >= 1);
+    assert(GameState() == TGameState::gsGoesOn && SearchDepth >= 1);
     TCell cell = SearchMove(SearchDepth, true).Cell;
     if (!IsLegalCell(cell, true)) {
         Candidates c;

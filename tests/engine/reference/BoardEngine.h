@@ -37,7 +37,7 @@ class TBoardEngine {
     TWinRule Rule() const { return rule_; }
     bool ComputerIsBlack() const { return computerIsBlack_; }
 
-    // Cell codes kEmptyCell, kComputerStone, kHumanStone.
+    // Cell codes TCellCode::ccEmpty, TCellCode::ccComputer, TCellCode::ccHuman.
     const std::vector<TCellCode>& Board() const { return board_; }
     // Indexed by line number 1-LineCount(); entry 0 is no line and stays all zero.
     const std::vector<TLineState>& LineTable() const { return lineTable_; }
@@ -53,15 +53,15 @@ class TBoardEngine {
     void PlaceStone(TCell Cell, bool Computer);
     // Precondition: the cell holds a stone of exactly that side.
     void RemoveStone(TCell Cell, bool Computer);
-    bool IsEmptyCell(TCell Cell) const { return board_[Cell] == kEmptyCell; }
+    bool IsEmptyCell(TCell Cell) const { return board_[Cell] == TCellCode::ccEmpty; }
     // Whether the side may put a stone on the empty cell: anywhere but on black's forbidden
     // points for black under wrRenju.
     bool IsLegalCell(TCell Cell, bool Computer) const;
 
-    // kComputerFive or kHumanFive for a winning row under the rule (the lowest-numbered line
-    // decides), else kAllLinesDead when no line can be won any more, else kGameGoesOn. Under
-    // wrExactlyFive (and for black under wrRenju) a full line that is part of a longer row is
-    // neither a win nor live.
+    // TGameState::gsComputerFive or TGameState::gsHumanFive for a winning row under the rule (the
+    // lowest-numbered line decides), else TGameState::gsAllLinesDead when no line can be won any
+    // more, else TGameState::gsGoesOn. Under wrExactlyFive (and for black under wrRenju) a full
+    // line that is part of a longer row is neither a win nor live.
     TGameState GameState() const;
 
     // Value, modulo 65536, of a stone of the side on the empty cell. Under wrExactlyFive a line
@@ -78,8 +78,8 @@ class TBoardEngine {
 
     // Searches at SearchDepth, places the computer's stone and returns its cell; when the search
     // names a cell the computer may not play, the first trial's cell in slot order.
-    // Preconditions: GameState() is kGameGoesOn, SearchDepth >= 1 and the computer has a legal
-    // cell.
+    // Preconditions: GameState() is TGameState::gsGoesOn, SearchDepth >= 1 and the computer has a
+    // legal cell.
     TCell ComputerMove();
 
   private:
@@ -97,7 +97,7 @@ class TBoardEngine {
     int width_, height_;
     TWinRule rule_;
     bool computerIsBlack_;
-    TCellCode blackCode_;  // under wrRenju; kEmptyCell otherwise
+    TCellCode blackCode_;  // under wrRenju; TCellCode::ccEmpty otherwise
     // Under wrRenju, black's and white's stones for the forbidden-point test.
     mutable std::optional<Renju::TRenjuBoard> renju_;  // restored by every test
     int lineCount_;

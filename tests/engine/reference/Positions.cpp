@@ -59,7 +59,7 @@ std::vector<Position> RandomPositions(int count, std::uint32_t seed, bool ended,
                                       bool endgamesOnly) {
     std::mt19937 rng(seed);
     std::vector<Position> positions;
-    auto goesOn = [ended] { return ended || Engine::GameState() == Engine::kGameGoesOn; };
+    auto goesOn = [ended] { return ended || Engine::GameState() == Engine::TGameState::gsGoesOn; };
     while (static_cast<int>(positions.size()) < count) {
         const int kind = endgamesOnly ? 3 : static_cast<int>(positions.size()) % 4;
         Position p;

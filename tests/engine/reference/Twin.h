@@ -217,7 +217,8 @@ std::vector<std::vector<Stone>> RandomPositions(TTwinType& twin, int count, std:
                 literal.PlaceStone(static_cast<std::uint16_t>(cell), computer);
                 p.push_back({cell, computer});
             }
-            if (!goesOn || literal.GameState() == Engine::kGameGoesOn) positions.push_back(p);
+            if (!goesOn || literal.GameState() == Engine::TGameState::gsGoesOn)
+                positions.push_back(p);
             continue;
         }
         const int stones = kind == 0   ? std::uniform_int_distribution<int>(1, 30)(rng)
@@ -243,7 +244,7 @@ std::vector<std::vector<Stone>> RandomPositions(TTwinType& twin, int count, std:
             const int cell = r * w + c;
             if (!literal.IsEmptyCell(static_cast<std::uint16_t>(cell))) continue;
             literal.PlaceStone(static_cast<std::uint16_t>(cell), computer);
-            if (goesOn && literal.GameState() != Engine::kGameGoesOn) {
+            if (goesOn && literal.GameState() != Engine::TGameState::gsGoesOn) {
                 literal.RemoveStone(static_cast<std::uint16_t>(cell), computer);
                 continue;
             }
@@ -278,7 +279,7 @@ void Differential(int width, int height, int kScale, bool computerIsBlack = true
     CompareSearches(twin, {}, 1, kScale > 1 ? 5 : 4, "empty board");
     for (std::size_t i = 0; i < games.size(); ++i) {
         twin.SetUp(games[i]);
-        if (twin.State() != Engine::kGameGoesOn) continue;
+        if (twin.State() != Engine::TGameState::gsGoesOn) continue;
         const int deepest = i < static_cast<std::size_t>(kScale > 1 ? kScale / 2 + 1 : 1) ? 5 : 4;
         CompareSearches(twin, games[i], 1, deepest, "middle game " + std::to_string(i + 1));
     }
@@ -302,7 +303,8 @@ void Differential(int width, int height, int kScale, bool computerIsBlack = true
     for (int game = 0; game < 2 * kScale; ++game) {
         twin.Reset();
         std::vector<Stone> played;
-        for (int step = 0; step < twin.Cells() && twin.State() == Engine::kGameGoesOn; ++step) {
+        for (int step = 0; step < twin.Cells() && twin.State() == Engine::TGameState::gsGoesOn;
+             ++step) {
             const unsigned action = rng() % 10;
             if (action < 2 && !played.empty()) {
                 const std::size_t i = rng() % played.size();
