@@ -311,8 +311,13 @@ class Accessibility(unittest.TestCase):
 
     def test_options_and_about_by_keyboard(self):
         self.start()
-        self.keys("alt+g", "o")
-        options = find(self.app, "dialog", "Options")
+        self.keys("alt+g")
+        # "o" only reaches the menu once it is open; on a loaded machine that takes a while.
+        wait_until(lambda: any(a.getRoleName() == "menu item" and "Options" in a.name
+                               and pyatspi.STATE_SHOWING in a.getState().getStates()
+                               for a in walk(self.app)), 30, what="the Game menu open")
+        self.keys("o")
+        options = find(self.app, "dialog", "Options", timeout=30)
         start = len(self.bus.events)
         self.keys("Tab", "Tab", "Tab", "Tab")
         wait_until(lambda: len(self.focus_names(start)) >= 4, what="four focus moves")

@@ -25,9 +25,9 @@ class CommandLine(unittest.TestCase):
         try:
             win = self.s.main
             geometry = self.s.geometry(win)
-            shot = self.s.screenshot()
-            x, y, w, h = geometry
-            pixels = [shot.pixel(x + i, y + j) for j in range(h) for i in range(w)]
+            # Once drawn: a shot taken while the first paint is still under way would differ.
+            shot = self.s.steady_screenshot(geometry, timeout=30.0)
+            pixels = self.s.region(shot, geometry)
             title = self.s.run("xdotool", "getwindowname", str(win)).strip()
         finally:
             self.s.proc.send_signal(signal.SIGTERM)
