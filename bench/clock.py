@@ -19,7 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "brain"))
-from manager import Board, Brain, Forfeit, RenjuProbe, parse_move  # noqa: E402
+from manager import Board, Brain, Forfeit, RenjuProbe, ask_move, parse_move  # noqa: E402
 
 
 def percentile(sorted_values, q):
@@ -63,17 +63,7 @@ def play(brains, skills, rng, args, probe, times):
         brain = brains[side]
         if args.match:
             brain.send(f"INFO time_left {max(0, int(left[side]))}")
-        if first[side]:
-            first[side] = False
-            if not board.cells:
-                brain.send("BEGIN")
-            else:
-                brain.send("BOARD")
-                for x, y in board.order:
-                    brain.send(f"{x},{y},{1 if board.cells[(x, y)] == side else 2}")
-                brain.send("DONE")
-        else:
-            brain.send(f"TURN {last[0]},{last[1]}")
+        ask_move(brain, board, side, first, last)
         answer, took = brain.receive(args.move_limit)
         left[side] -= took * 1000
         x, y = parse_move(answer, board)

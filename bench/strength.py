@@ -9,6 +9,7 @@ games. A benchmark, not a test: it takes some minutes and prints figures.
 """
 
 import argparse
+import concurrent.futures
 import json
 import math
 import os
@@ -38,8 +39,7 @@ def match(args, name, size, rule, turns, skills, seed):
         command += ["--renju-probe", args.renju_probe]
     run = subprocess.run(command, capture_output=True, text=True)
     if run.returncode != 0:
-        print(f"{name}: FAILED\n{run.stdout}{run.stderr}")
-        return None
+        return f"{name}: FAILED\n{run.stdout}{run.stderr}", None
     with open(path) as f:
         result = json.load(f)
     os.unlink(path)
@@ -59,8 +59,7 @@ def match(args, name, size, rule, turns, skills, seed):
         text = f"1.000 (over {bound:.3f}) | over {elo(bound):+.0f}"
     else:
         text = f"{p:.3f} ± {1.96 * se:.3f} | {elo(p):+.0f} ({elo(lo):+.0f} to {elo(hi):+.0f})"
-    print(f"| {name} | {games} | {int(wins)}/{draws}/{int(losses)} | {text} |", flush=True)
-    return result["times"][0]
+    return f"| {name} | {games} | {int(wins)}/{draws}/{int(losses)} | {text} |", result["times"][0]
 
 
 def percentile(values, q):
@@ -142,15 +141,20 @@ def main():
     print("| match (the tournament search first) | games | won/drawn/lost | score | Elo |")
     print("|---|---|---|---|---|")
     times = []
-    for name, size, rule, turns, skills, seed in (
-            ("0.5 s vs skill 5, 15 x 15 five or more", 15, 0, "500,500", "0,5", 21),
-            ("0.5 s vs skill 5, 15 x 15 renju", 15, 4, "500,500", "0,5", 22),
-            ("0.5 s vs skill 5, 20 x 20 five or more", 20, 0, "500,500", "0,5", 23),
-            ("0.5 s vs itself at 0.25 s, 15 x 15 five or more", 15, 0, "500,250", "0,0", 24),
-            ("0.5 s vs itself at 0.25 s, 15 x 15 renju", 15, 4, "500,250", "0,0", 25)):
-        t = match(args, name, size, rule, turns, skills, seed)
-        if t:
-            times += t
+    matches = (
+        ("0.5 s vs skill 5, 15 x 15 five or more", 15, 0, "500,500", "0,5", 21),
+        ("0.5 s vs skill 5, 15 x 15 renju", 15, 4, "500,500", "0,5", 22),
+        ("0.5 s vs skill 5, 20 x 20 five or more", 20, 0, "500,500", "0,5", 23),
+        ("0.5 s vs itself at 0.25 s, 15 x 15 five or more", 15, 0, "500,250", "0,0", 24),
+        ("0.5 s vs itself at 0.25 s, 15 x 15 renju", 15, 4, "500,250", "0,0", 25))
+    # Each match is two single-threaded brains: the matches run side by side, one pair of cores
+    # each, as far as the machine has them; the table keeps their order.
+    workers = max(1, min(len(matches), (os.cpu_count() or 2) // 2))
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        for row, t in pool.map(lambda m: match(args, *m), matches):
+            print(row, flush=True)
+            if t:
+                times += t
     if times:
         ms = [t * 1000 for t in times]
         print(f"\ntime per move at timeout_turn 500 ({len(ms)} moves, as the manager saw it): "

@@ -156,6 +156,22 @@ def parse_move(answer, board):
     return x, y
 
 
+def ask_move(brain, board, side, first, last):
+    """Asks `brain`, playing `side`, for its move: BEGIN or a BOARD block of the stones so far
+    the first time (`first[side]`, then cleared), else TURN with the other side's `last` move."""
+    if first[side]:
+        first[side] = False
+        if not board.cells:
+            brain.send("BEGIN")
+        else:
+            brain.send("BOARD")
+            for x, y in board.order:
+                brain.send(f"{x},{y},{1 if board.cells[(x, y)] == side else 2}")
+            brain.send("DONE")
+    else:
+        brain.send(f"TURN {last[0]},{last[1]}")
+
+
 def play_game(brains, rng, args, stats, probe):
     size = rng.choice(args.sizes)
     rule = rng.choice(args.rules)
@@ -200,17 +216,7 @@ def play_game(brains, rng, args, stats, probe):
     opening = len(board.cells)
     while True:
         brain = brains[side]
-        if first[side]:
-            first[side] = False
-            if not board.cells:
-                brain.send("BEGIN")
-            else:
-                brain.send("BOARD")
-                for x, y in board.order:
-                    brain.send(f"{x},{y},{1 if board.cells[(x, y)] == side else 2}")
-                brain.send("DONE")
-        else:
-            brain.send(f"TURN {last[0]},{last[1]}")
+        ask_move(brain, board, side, first, last)
         answer, took = brain.receive(args.move_limit)
         if answer.upper().startswith(("ERROR", "UNKNOWN")):
             raise Forfeit(f"{brain.name} answered {answer!r} ({desc})")
